@@ -1,0 +1,11 @@
+// Publishing, clean-up and results: the document base into htm_out, the
+// working files and folders removed, the results screen.
+#pragma once
+
+#include "run/run_state.h"
+
+namespace docbase {
+
+Flow RunPublishing(RunState& state);
+
+}  // namespace docbase

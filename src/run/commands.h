@@ -1,0 +1,92 @@
+// The command layer: every file-system effect and listing file that the run
+// relies on, produced in-process. No shell and no child process is started,
+// so no name can change what a command does. All names are relative to the
+// program folder (the current directory); a folder of "" is the program
+// folder itself. A failed command prints one line of our own on standard
+// error and changes nothing else: callers learn facts only from the files.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace docbase {
+
+class Console;
+
+/// Joins a folder and a name with the platform's separator ("" + n = n).
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+/// Wildcard match as the interpreter has it: "*" and "?", ASCII letters
+/// without regard to case; "*." matches names without a dot.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+/// Listing order: ASCII letters lower-cased, byte by byte; equal so far,
+/// plain byte order decides.
+bool ListingLess(std::string_view a, std::string_view b);
+
+/// The entries of `folder` matching `pattern`, in listing order (names
+/// only). A missing folder has none.
+std::vector<std::string> MatchingEntries(std::string_view folder,
+                                         std::string_view pattern);
+
+/// "dir /b folder\pattern > listing": one bare name a line.
+void ListBare(std::string_view folder, std::string_view pattern,
+              const std::string& listing, bool append = false);
+/// "dir folder\pattern > listing": header lines that never hold the folder's
+/// path (one names `shown_program`), then one line per entry ending with its
+/// name. An empty pattern lists every entry.
+void ListFull(std::string_view folder, std::string_view pattern,
+              const std::string& listing);
+/// "dir /b /s folder\*.* > listing": the absolute path of every entry below
+/// the folder, one a line.
+void ListRecursive(std::string_view folder, const std::string& listing);
+/// "dir /b folder\pattern" shown on the console.
+void ShowBareListing(Console& console, std::string_view folder,
+                     std::string_view pattern);
+
+/// "md": creates a folder (one level); complains when it exists.
+void MakeFolder(std::string_view folder);
+/// "rd": removes an empty folder (a link is removed as a link).
+void RemoveFolder(std::string_view folder);
+/// "del /q folder\pattern": deletes the matching files; subfolders stay; a
+/// symbolic link is removed as a link, its target untouched.
+void DeleteFiles(std::string_view folder, std::string_view pattern);
+/// Deletes one file, its name looked up without regard to letter case.
+void DeleteFile(std::string_view path);
+/// "copy folder\pattern dest\": copies the matching files into `dest`,
+/// replacing existing files.
+void CopyFiles(std::string_view folder, std::string_view pattern,
+               std::string_view dest);
+/// "copy src dst": copies one file onto a name, replacing it.
+bool CopyFileTo(std::string_view src, std::string_view dst);
+/// "rename folder\old new": does nothing when `new_name` exists (letter case
+/// ignored) or `old_name` does not.
+void RenameFile(std::string_view folder, std::string_view old_name,
+                std::string_view new_name);
+/// Moves a file onto a name, replacing it; falls back to a copy when the
+/// two cannot be linked. Used where a copy is followed by deleting the source.
+bool MoveFileTo(std::string_view src, std::string_view dst);
+
+/// The interpreter's sort: "sort input /o output". `ignore_case` compares
+/// with ASCII letters lower-cased first, plain byte order deciding ties;
+/// otherwise plain byte order.
+void SortFile(const std::string& input, const std::string& output,
+              bool ignore_case);
+/// "find /i ".exe" input > output" (with its header line naming the file)
+/// or, with `header` false, "findstr /i ".exe" input > output".
+void FindExe(const std::string& input, const std::string& output, bool header);
+/// "cd > file": the current directory's absolute path as one line.
+void WriteCurrentDir(const std::string& file);
+
+/// The real name of `path` on disk when an entry matches it without regard
+/// to ASCII letter case (exact match preferred); otherwise `path` itself.
+std::string ResolveName(std::string_view path);
+
+/// True when `path` is a folder (not following a symbolic link).
+bool IsFolder(std::string_view path);
+
+/// The shown program name that full listings name (set once at start).
+void SetListedProgramName(std::string_view name);
+
+}  // namespace docbase

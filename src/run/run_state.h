@@ -1,0 +1,77 @@
+// The run state: the few values that pass from one phase to another outside
+// files, and the way a phase tells the driver to go on or to end the run.
+#pragma once
+
+#include <random>
+#include <string>
+
+namespace docbase {
+
+class Console;
+
+/// What a phase returns: go on with the next phase, or end the run now with
+/// an exit status.
+struct Flow {
+  bool ended = false;
+  int exit_code = 0;
+  static Flow Go() { return Flow{}; }
+  static Flow End(int code) { return Flow{true, code}; }
+};
+
+/// Exit statuses of the run.
+enum ExitCode : int {
+  kExitDone = 0,       ///< completed, or the user chose to end ("2")
+  kExitFailure = 1,    ///< a failure ended the run
+  kExitUsage = 2,      ///< bad command line
+};
+
+/// Output parameters of the generated pages.
+struct OutputParams {
+  std::string code_page = "UTF-8";
+  std::string font_color = "red";
+  std::string font_size = "140%";
+  bool find_word = true;
+};
+
+/// Options from the command line that change how the run behaves.
+struct RunOptions {
+  bool yes = false;                 ///< answer every two-choice prompt with "1"
+  bool has_address = false;         ///< --address given
+  std::string address;              ///< its text
+  std::string program_name;         ///< --program-name, or empty
+  long sort_chunk_lines = 2000;     ///< lines a chunk file of the sort holds
+  long sort_merge_width = 50;       ///< chunk files merged in one pass
+  bool stats = false;               ///< print phase statistics at the end
+};
+
+struct RunState {
+  Console* console = nullptr;
+  RunOptions options;
+
+  std::string builtin_name;    ///< e.g. "www.example.com.exe"
+  std::string shown_name;      ///< builtin name with "exe" as its extension
+  std::string host_name;       ///< builtin name without its extension
+  std::string target_site;     ///< "www.", "http://" or "https://" + host
+  std::string typed_address;   ///< typed at the address prompt; may be empty
+  std::string program_path;    ///< absolute path of the running executable
+  std::string executable_name; ///< file name the program was started as
+
+  long input_files = 0;        ///< lines of txt_file.list
+  std::string sort_input;      ///< set by each caller of the external sort
+  std::string sort_output;
+
+  OutputParams params;
+  long page_groups = 0;
+  long long occurrence_count = 0;
+  long long entry_counter = 0;  ///< full entries of the key-word index pages
+  /// The search pages' pseudo-random sequence: MINSTD from 1, over the run.
+  std::minstd_rand random;
+
+  /// Next pseudo-random number r with 0 <= r < 1.
+  double NextRandom() {
+    unsigned long x = random();
+    return static_cast<double>(x - 1) / 2147483646.0;
+  }
+};
+
+}  // namespace docbase

@@ -1,0 +1,47 @@
+// Tool checks and working folders: the checks of the in-process tools, the
+// input listing, the working folders txt_wrk, htm_wrk and htm_in, the
+// stale-file removal, the final folder check, and the folder helpers that
+// other phases share.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "run/run_state.h"
+
+namespace docbase {
+
+/// How a presence test lists the program folder's extension-less entries.
+enum class PresenceListing {
+  kBareDir01,   ///< "dir /b *. > dir_01.txt"
+  kBareDirCur,  ///< "dir /b *. > dir_cur.txt"
+  kFullDirCur,  ///< "dir *. > dir_cur.txt"
+};
+
+/// Folder presence test: lists the extension-less entries and reports
+/// whether some lower-cased line contains `folder` (a substring test).
+bool FolderPresent(std::string_view folder, PresenceListing listing);
+
+/// Folder emptying: "dir > F\f_01.txt", then "del /q F\*.*".
+void EmptyFolder(std::string_view folder);
+
+/// Lines of `file` that are not empty once leading blanks are removed; a
+/// missing file counts 0.
+long CountNonBlankLines(const std::string& file);
+
+/// Folder removal: deletes the files that "dir /b /s F\*.*" lists, then
+/// "rd F"; a folder that still holds a subfolder stays.
+void RemoveFolderTree(std::string_view folder);
+
+/// The tool checks, the emptying of htm_out, the input listing, htm_in,
+/// the number of input files, txt_wrk and htm_wrk.
+Flow RunToolChecksAndFolders(RunState& state);
+
+/// Deletes the *.htm*, *.list and *.txt files of the program folder and
+/// removes htm_out.
+void RemoveStaleFiles(RunState& state);
+
+/// Makes htm_in and htm_out and checks that both are present.
+Flow CheckFinalFolders(RunState& state);
+
+}  // namespace docbase
