@@ -22,19 +22,26 @@ long IndexData::FindPage(std::string_view page) const {
   return static_cast<long>(it - pages.begin());
 }
 
+const IndexData::PagePair* IndexData::FindPair(long k, uint32_t page) const {
+  const KeySummary& s = keys[static_cast<size_t>(k)];
+  auto first = pairs.begin() + s.first_pair;
+  auto last = first + s.pair_count;
+  auto it = std::lower_bound(first, last, page,
+                             [](const PagePair& a, uint32_t v) { return a.page < v; });
+  if (it != last && it->page == page) return &*it;
+  return nullptr;
+}
+
 long IndexData::BlockCount(std::string_view key, std::string_view page) const {
   long k = FindKey(key);
   if (k < 0) return 0;
-  const KeySummary& s = keys[static_cast<size_t>(k)];
   long p = FindPage(page);
   if (p >= 0) {
-    auto first = pairs.begin() + s.first_pair;
-    auto last = first + s.pair_count;
-    auto it = std::lower_bound(first, last, static_cast<uint32_t>(p),
-                               [](const PagePair& a, uint32_t v) { return a.page < v; });
-    if (it != last && it->page == static_cast<uint32_t>(p)) return it->block_count;
+    if (const PagePair* pair = FindPair(k, static_cast<uint32_t>(p))) {
+      return pair->block_count;
+    }
   }
-  return s.total_lines;
+  return keys[static_cast<size_t>(k)].total_lines;
 }
 
 long IndexData::GroupLinesWithKey(std::string_view key, long group) const {

@@ -29,9 +29,11 @@ class IndexData {
     uint32_t pair_count = 0;
     uint32_t total_lines = 0;  ///< lines of the key occurrence file
   };
+  static constexpr uint32_t kNoPage = 0xffffffffu;
   struct PagePair {
     uint32_t page = 0;         ///< index into pages
     uint32_t block_count = 0;
+    uint32_t next_page = kNoPage;  ///< index into pages of the next page
   };
   std::vector<std::string> pages;          ///< every page name met, sorted
   std::vector<KeySummary> keys;            ///< sorted by key text
@@ -40,6 +42,8 @@ class IndexData {
   std::vector<std::vector<uint32_t>> group_lines;
 
   long FindKey(std::string_view key) const;
+  /// The pair of key index `k` and page index `page`, or nullptr.
+  const PagePair* FindPair(long k, uint32_t page) const;
   long FindPage(std::string_view page) const;
 };
 

@@ -3,11 +3,73 @@
 // extraction log per page.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "run/run_state.h"
 
 namespace docbase {
 
 /// Writes dir_02.txt, wrd_01.txt and the logs; prints "processed 10%".
 void RunWordExtraction(RunState& state);
+
+/// What the line filters remember from one line to the next: the flags of
+/// the script and style blocks, cleared when a page is opened, and the
+/// carried tag (the last line examined ended inside an unclosed tag), which
+/// only a later ">" clears, also across pages.
+struct LineScanState {
+  bool script_opened = false;
+  bool script_closed = false;
+  bool style_opened = false;
+  bool style_closed = false;
+  bool carried_tag = false;
+
+  /// Clears the block flags, as opening a page does.
+  void StartPage() {
+    script_opened = script_closed = false;
+    style_opened = style_closed = false;
+  }
+};
+
+/// A word cut from a page line.
+struct CutWord {
+  std::string_view word;  ///< cleaned bytes: outer quotes gone, inner ones apostrophes
+  long column = 0;        ///< 1-based byte position of the word in the line
+  long scan_pos = 0;      ///< 1-based position at which the word was cut
+};
+
+/// Cuts the words out of page lines. Keeps its scratch buffers from line to
+/// line, so a steady stream of lines allocates nothing.
+class WordCutter {
+ public:
+  /// Runs the line filters (script and style blocks, numbered links, the
+  /// "look_at:" marker) and the tag spans on `line`, updating `state`.
+  /// False when the line is skipped: it yields nothing and gets no log
+  /// entry. Otherwise `words` receives the words of 3 bytes or more in the
+  /// order they are cut; the views stay valid until the next call.
+  bool CutLine(std::string_view line, LineScanState* state,
+               std::vector<CutWord>* words);
+
+ private:
+  struct Span {
+    long start;  // 1-based position of "<" (or 1 for a carried tag)
+    long end;    // 1-based position of ">" (or the line's last position)
+  };
+
+  bool PassesFilters(std::string_view line, LineScanState* state);
+  bool BuildSpans(std::string_view line, bool* carried_tag);
+  void CutWords(std::string_view line);
+  void Candidate(std::string_view line, long first, long last, long scan_pos);
+
+  std::string lower_;
+  std::vector<Span> spans_;
+  std::string text_;  // the cleaned words of the line, one after another
+  struct Cut {
+    size_t offset, size;
+    long column, scan_pos;
+  };
+  std::vector<Cut> cuts_;
+};
 
 }  // namespace docbase

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/run_state.h"
 
@@ -12,6 +13,19 @@ namespace docbase {
 
 /// The clean name of a text file name (already trimmed of blanks).
 std::string CleanTextName(std::string_view name);
+
+/// The page name of a listed text name: the name trimmed of blanks up to and
+/// including the dot of its first ".txt" (any letter case), then "htm".
+std::string PageNameOf(std::string_view listed_name);
+
+/// The final names of the listed texts (in listing order), chosen so that
+/// every text has a page name of its own, letter case ignored: a text whose
+/// page name an earlier text has already taken gets "_2", "_3"... after the
+/// part before its first ".txt" (numbers whose page name any listed text has
+/// are skipped). A name that still begins like a numbered page or the
+/// promotional page ("page_", "f_promote", "page") because its rename was
+/// refused also gets "file_" in front. Unchanged names are returned as listed.
+std::vector<std::string> DistinctTextNames(const std::vector<std::string>& listed);
 
 Flow RunTextToPage(RunState& state);
 

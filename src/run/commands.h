@@ -54,6 +54,14 @@ void RemoveFolder(std::string_view folder);
 void DeleteFiles(std::string_view folder, std::string_view pattern);
 /// Deletes one file, its name looked up without regard to letter case.
 void DeleteFile(std::string_view path);
+/// "for %i in (folder\pattern) do del /q %i": deletes each matching file;
+/// silent when nothing matches.
+void DeleteEachFile(std::string_view folder, std::string_view pattern);
+/// Deletes the file that one line of a recursive listing of `folder` names
+/// (its letters perhaps lower-cased): the real name is looked up without
+/// regard to letter case; a folder is left alone, a link is removed as a
+/// link, and a line that does not lie below `folder` deletes nothing.
+void DeleteListedFile(std::string_view folder, std::string_view listed);
 /// "copy folder\pattern dest\": copies the matching files into `dest`,
 /// replacing existing files.
 void CopyFiles(std::string_view folder, std::string_view pattern,
@@ -68,6 +76,11 @@ void RenameFile(std::string_view folder, std::string_view old_name,
 /// two cannot be linked. Used where a copy is followed by deleting the source.
 bool MoveFileTo(std::string_view src, std::string_view dst);
 
+/// Makes `dst` hold the same bytes as `src`, replacing it: a hard link when
+/// the file system allows one, otherwise a copy. For files that are not
+/// written again afterwards.
+bool LinkOrCopy(std::string_view src, std::string_view dst);
+
 /// The interpreter's sort: "sort input /o output". `ignore_case` compares
 /// with ASCII letters lower-cased first, plain byte order deciding ties;
 /// otherwise plain byte order.
@@ -78,6 +91,9 @@ void SortFile(const std::string& input, const std::string& output,
 void FindExe(const std::string& input, const std::string& output, bool header);
 /// "cd > file": the current directory's absolute path as one line.
 void WriteCurrentDir(const std::string& file);
+/// "> file" behind a command whose output nobody reads: creates or empties
+/// the discard file.
+void Discard(const std::string& file);
 
 /// The real name of `path` on disk when an entry matches it without regard
 /// to ASCII letter case (exact match preferred); otherwise `path` itself.

@@ -1,0 +1,592 @@
+// Key-word lists: the per-group occurrence lists, the all-groups key list,
+// one key occurrence file per key and the group word-position lists with
+// the next page that holds each word.
+//
+// The lists come from a few sequential passes instead of one search per page
+// or per record: wrd_08.txt is read twice (sizes, then every record written
+// straight to its place in its group's lists), wrd_06.txt once (it already
+// holds the group occurrence lines in sorted order), wrd_03.txt twice (keys,
+// then every key occurrence file in one go). While a key occurrence file is
+// written, the next page and the occurrence-block count of every page of the
+// key are worked out from its lines and kept in IndexData.
+#include "index/key_word_lists.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/io.h"
+#include "common/line_sort.h"
+#include "common/numbers.h"
+#include "common/record.h"
+#include "run/commands.h"
+#include "run/progress.h"
+#include "run/working_folders.h"
+
+namespace docbase {
+namespace {
+
+std::string GroupList(int number, long g) {
+  return "wrd_" + Decimal(number) + "_" + Decimal(g) + ".txt";
+}
+
+// Calls f(text) for every key text ("id" and eight or more digits; a longer
+// run of digits also holds the shorter key texts) that stands in `text`.
+template <typename F>
+void ForEachKeyText(std::string_view text, F&& f) {
+  size_t at = text.find("id");
+  while (at != std::string_view::npos) {
+    size_t digits = 0;
+    while (at + 2 + digits < text.size() && text[at + 2 + digits] >= '0' &&
+           text[at + 2 + digits] <= '9') {
+      ++digits;
+    }
+    for (size_t d = 8; d <= digits; ++d) f(text.substr(at, 2 + d));
+    at = text.find("id", at + 1);
+  }
+}
+
+// A line of wrd_03.txt that holds the text of a key other than its own: the
+// text search puts it into that key's occurrence file too.
+struct ForeignLine {
+  uint64_t seq;
+  std::string line;
+};
+struct ForeignEntry {
+  uint32_t key;
+  uint32_t line;  // index into the foreign lines
+};
+
+// Random-access output: the records of each page land at the page's own
+// place in the file, through a small buffer per page.
+class PlacedOutput {
+ public:
+  bool Open(const std::string& path) {
+    path_ = path;
+    f_ = std::fopen(path.c_str(), "wb");
+    if (f_ == nullptr) RecordWriteError("cannot create " + path);
+    return f_ != nullptr;
+  }
+  void Put(uint64_t offset, const std::string& bytes) {
+    if (f_ == nullptr || bytes.empty()) return;
+#ifdef _WIN32
+    int rc = _fseeki64(f_, static_cast<long long>(offset), SEEK_SET);
+#else
+    int rc = fseeko(f_, static_cast<off_t>(offset), SEEK_SET);
+#endif
+    if (rc != 0 || std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
+      RecordWriteError("cannot write " + path_);
+    }
+    CountBytesWritten(bytes.size());
+  }
+  void Close() {
+    if (f_ != nullptr && std::fclose(f_) != 0) RecordWriteError("cannot write " + path_);
+    f_ = nullptr;
+  }
+
+ private:
+  FILE* f_ = nullptr;
+  std::string path_;
+};
+
+// Page name to page index without building a string per look-up.
+class PageIndexMap {
+ public:
+  void Build(const std::vector<std::string>* names) {
+    names_ = names;
+    size_t cap = 16;
+    while (cap < names->size() * 2) cap *= 2;
+    slots_.assign(cap, kEmpty);
+    for (size_t i = 0; i < names->size(); ++i) {
+      size_t h = Hash((*names)[i]) & (cap - 1);
+      while (slots_[h] != kEmpty) h = (h + 1) & (cap - 1);
+      slots_[h] = static_cast<uint32_t>(i);
+    }
+  }
+  long Find(std::string_view name) const {
+    if (slots_.empty()) return -1;
+    size_t mask = slots_.size() - 1;
+    for (size_t h = Hash(name) & mask;; h = (h + 1) & mask) {
+      uint32_t v = slots_[h];
+      if (v == kEmpty) return -1;
+      if ((*names_)[v] == name) return v;
+    }
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xffffffffu;
+  static size_t Hash(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+  const std::vector<std::string>* names_ = nullptr;
+  std::vector<uint32_t> slots_;
+};
+
+struct PageSlot {
+  int group = 0;            // 1-based
+  uint64_t size[3] = {0, 0, 0};
+  uint64_t offset[3] = {0, 0, 0};
+  std::string buf[3];
+};
+
+class KeyWordLists {
+ public:
+  KeyWordLists(RunState& state, IndexData* data) : state_(state), data_(*data) {}
+
+  void Run() {
+    ReadGroups();
+    ReadKeys();
+    WriteGroupLists();
+    WriteSortedGroupLists();
+    WriteKeyFiles();
+    WritePositionLists();
+    Progress(state_, 50);
+    PlaceWrd24Folder();
+  }
+
+ private:
+  long PageIndex(std::string_view page) const { return page_index_.Find(page); }
+
+  void ReadGroups() {
+    groups_ = state_.page_groups;
+    std::vector<std::pair<std::string, int>> found;
+    std::string_view line, f[1];
+    for (long g = 1; g <= groups_; ++g) {
+      LineReader in;
+      in.Open("group_search_" + Decimal(g) + ".txt");
+      while (in.Next(&line)) {
+        ParseRecord(line, f, 1);
+        found.emplace_back(std::string(f[0]), static_cast<int>(g));
+      }
+    }
+    group_pages_.assign(static_cast<size_t>(groups_), {});
+    for (auto& [name, g] : found) data_.pages.push_back(name);
+    std::sort(data_.pages.begin(), data_.pages.end());
+    data_.pages.erase(std::unique(data_.pages.begin(), data_.pages.end()),
+                      data_.pages.end());
+    page_index_.Build(&data_.pages);
+    for (const std::string& name : data_.pages) name_lengths_.push_back(name.size());
+    std::sort(name_lengths_.begin(), name_lengths_.end());
+    name_lengths_.erase(std::unique(name_lengths_.begin(), name_lengths_.end()),
+                        name_lengths_.end());
+    slots_.resize(data_.pages.size());
+    for (auto& [name, g] : found) {
+      uint32_t p = static_cast<uint32_t>(PageIndex(name));
+      if (slots_[p].group != 0) continue;  // a page stands in one group only
+      slots_[p].group = g;
+      group_pages_[static_cast<size_t>(g - 1)].push_back(p);
+    }
+  }
+
+  // First pass over wrd_03.txt: the keys, and the lines that hold the text
+  // of another key.
+  void ReadKeys() {
+    LineReader in;
+    in.Open("wrd_03.txt");
+    std::string_view line, f[5];
+    std::string last_key;
+    std::vector<std::pair<std::string, uint32_t>> candidates;
+    uint64_t seq = 0;
+    while (in.Next(&line)) {
+      ParseRecord(line, f, 5);
+      std::string_view key = f[4];
+      if (key != last_key && f[0].find("page_") != std::string_view::npos) {
+        IndexData::KeySummary s;
+        s.key.assign(key);
+        data_.keys.push_back(std::move(s));
+        last_key.assign(key);
+      }
+      bool stored = false;
+      ForEachKeyText(line, [&](std::string_view text) {
+        if (text == key) return;
+        if (!stored) {
+          foreign_lines_.push_back({seq, std::string(line)});
+          stored = true;
+        }
+        candidates.emplace_back(std::string(text),
+                                static_cast<uint32_t>(foreign_lines_.size() - 1));
+      });
+      ++seq;
+    }
+    std::sort(data_.keys.begin(), data_.keys.end(),
+              [](const IndexData::KeySummary& a, const IndexData::KeySummary& b) {
+                return a.key < b.key;
+              });
+    for (auto& [text, index] : candidates) {
+      long k = data_.FindKey(text);
+      if (k >= 0) foreign_.push_back({static_cast<uint32_t>(k), index});
+    }
+    // By key, then in the order of wrd_03.txt; a line that names a key twice
+    // goes into its file once.
+    std::sort(foreign_.begin(), foreign_.end(),
+              [&](const ForeignEntry& a, const ForeignEntry& b) {
+                if (a.key != b.key) return a.key < b.key;
+                return foreign_lines_[a.line].seq < foreign_lines_[b.line].seq;
+              });
+    foreign_.erase(std::unique(foreign_.begin(), foreign_.end(),
+                               [](const ForeignEntry& a, const ForeignEntry& b) {
+                                 return a.key == b.key && a.line == b.line;
+                               }),
+                   foreign_.end());
+  }
+
+  // wrd_11_G, wrd_13_G and wrd_15.txt: page by page in group order, within a
+  // page in the order of wrd_08.txt. A first pass measures every page's share
+  // of each list; the second writes each record at its page's place.
+  void WriteGroupLists() {
+    data_.group_lines.assign(static_cast<size_t>(groups_),
+                             std::vector<uint32_t>(data_.keys.size(), 0));
+    std::string_view line, f[8];
+    {
+      LineReader in;
+      in.Open("wrd_08.txt");
+      std::vector<long> named;
+      while (in.Next(&line)) {
+        ParseRecord(line, f, 8);
+        long p = PageIndex(f[2]);
+        if (p < 0) continue;
+        PageSlot& slot = slots_[static_cast<size_t>(p)];
+        uint64_t body = f[2].size() + f[3].size() + f[4].size() + f[5].size() +
+                        f[1].size() + f[7].size();
+        uint64_t g5 = slot.group < 100000 ? 5 : Decimal(slot.group).size();
+        slot.size[0] += body + 12 + 5 + 2;
+        slot.size[1] += body + f[1].size() + 14 + 6 + 2;
+        slot.size[2] += body + g5 + 14 + 6 + 2;
+        // The count cross-links count the lines of wrd_11_G that hold a key's
+        // text: its own records, and records whose word holds the text.
+        std::vector<uint32_t>& counts = data_.group_lines[static_cast<size_t>(slot.group - 1)];
+        long own = data_.FindKey(f[1]);
+        if (own >= 0) ++counts[static_cast<size_t>(own)];
+        named.clear();
+        auto note = [&](std::string_view text) {
+          long k = data_.FindKey(text);
+          if (k < 0 || k == own) return;
+          if (std::find(named.begin(), named.end(), k) != named.end()) return;
+          named.push_back(k);
+          ++counts[static_cast<size_t>(k)];
+        };
+        ForEachKeyText(f[5], note);
+        if (f[1].size() > 10) ForEachKeyText(f[1], note);
+      }
+    }
+    uint64_t all = 0;
+    for (long g = 1; g <= groups_; ++g) {
+      uint64_t at[2] = {0, 0};
+      for (uint32_t p : group_pages_[static_cast<size_t>(g - 1)]) {
+        PageSlot& slot = slots_[p];
+        slot.offset[0] = at[0];
+        slot.offset[1] = at[1];
+        slot.offset[2] = all;
+        at[0] += slot.size[0];
+        at[1] += slot.size[1];
+        all += slot.size[2];
+      }
+    }
+
+    std::vector<PlacedOutput> out11(static_cast<size_t>(groups_));
+    std::vector<PlacedOutput> out13(static_cast<size_t>(groups_));
+    PlacedOutput out15;
+    for (long g = 1; g <= groups_; ++g) {
+      out11[static_cast<size_t>(g - 1)].Open(GroupList(11, g));
+      out13[static_cast<size_t>(g - 1)].Open(GroupList(13, g));
+    }
+    out15.Open("wrd_15.txt");
+    size_t pages = std::max<size_t>(1, slots_.size());
+    size_t cap = std::clamp<size_t>((24u << 20) / (3 * pages), 1024, 65536);
+    auto flush = [&](PageSlot& slot, int which) {
+      std::string& b = slot.buf[which];
+      if (b.empty()) return;
+      PlacedOutput& o = which == 2 ? out15
+                        : which == 0 ? out11[static_cast<size_t>(slot.group - 1)]
+                                     : out13[static_cast<size_t>(slot.group - 1)];
+      o.Put(slot.offset[which], b);
+      slot.offset[which] += b.size();
+      b.clear();
+    };
+    auto quoted = [](std::string& b, std::string_view v, bool last) {
+      b += '"';
+      b += v;
+      b += last ? "\"\r\n" : "\",";
+    };
+    LineReader in;
+    in.Open("wrd_08.txt");
+    while (in.Next(&line)) {
+      ParseRecord(line, f, 8);
+      long p = PageIndex(f[2]);
+      if (p < 0) continue;
+      PageSlot& slot = slots_[static_cast<size_t>(p)];
+      std::string_view P = f[2], L = f[3], C = f[4], W = f[5], K = f[1], N = f[7];
+      for (int which = 0; which < 3; ++which) {
+        std::string& b = slot.buf[which];
+        if (b.capacity() < cap) b.reserve(cap);
+        if (which == 1) quoted(b, K, false);
+        if (which == 2) {
+          quoted(b, K, false);
+          b += '"';
+          AppendRightAligned(&b, slot.group, 5);
+          b += "\",";
+        }
+        quoted(b, P, false);
+        quoted(b, L, false);
+        quoted(b, C, false);
+        quoted(b, W, false);
+        if (which != 2) quoted(b, K, false);
+        quoted(b, N, true);
+        if (b.size() >= cap - 512) flush(slot, which);
+      }
+    }
+    for (PageSlot& slot : slots_) {
+      for (int which = 0; which < 3; ++which) {
+        flush(slot, which);
+        std::string().swap(slot.buf[which]);
+      }
+    }
+    for (auto& o : out11) o.Close();
+    for (auto& o : out13) o.Close();
+    out15.Close();
+  }
+
+  // wrd_12_G is wrd_11_G in byte order: the same lines as wrd_06.txt, which
+  // stands in that order already. wrd_14_G is wrd_13_G sorted.
+  void WriteSortedGroupLists() {
+    std::vector<std::unique_ptr<LineWriter>> out;
+    for (long g = 1; g <= groups_; ++g) {
+      out.push_back(std::make_unique<LineWriter>());
+      out.back()->Open(GroupList(12, g));
+    }
+    LineReader in;
+    in.Open("wrd_06.txt");
+    std::string_view line, f[1];
+    std::string last_page;
+    long group = 0;
+    while (in.Next(&line)) {
+      ParseRecord(line, f, 1);
+      if (f[0] != last_page) {
+        last_page.assign(f[0]);
+        long p = PageIndex(f[0]);
+        group = p < 0 ? 0 : slots_[static_cast<size_t>(p)].group;
+      }
+      if (group > 0) out[static_cast<size_t>(group - 1)]->Line(line);
+    }
+    for (auto& w : out) w->Close();
+    for (long g = 1; g <= groups_; ++g) {
+      if (!SortLinesBounded(GroupList(13, g), GroupList(14, g), false, 24u << 20)) {
+        RecordWriteError("cannot write " + GroupList(14, g));
+      }
+    }
+  }
+
+  // Second pass over wrd_03.txt: each key's own lines stand together; the
+  // lines of other keys that hold its text join them in file order.
+  void WriteKeyFiles() {
+    const size_t pages = data_.pages.size();
+    run_end_.assign(pages, 0);
+    run_state_.assign(pages, 0);
+    next_.assign(pages, IndexData::kNoPage);
+
+    LineReader in;
+    in.Open("wrd_03.txt");
+    std::string_view line, f[5];
+    uint64_t seq = 0;
+    long key = -1;
+    size_t foreign_at = 0;
+    std::string last_key;
+    while (in.Next(&line)) {
+      ParseRecord(line, f, 5);
+      if (f[4] != last_key) {
+        if (key >= 0) EndKey(key, &foreign_at);
+        last_key.assign(f[4]);
+        key = data_.FindKey(f[4]);
+        if (key >= 0) StartKey(key, &foreign_at, seq);
+      }
+      if (key >= 0) {
+        long p = PageIndex(f[0]);
+        if (p >= 0 && (own_pages_.empty() || own_pages_.back() != static_cast<uint32_t>(p))) {
+          own_pages_.push_back(static_cast<uint32_t>(p));
+        }
+        KeyLine(line, f[0]);
+      }
+      ++seq;
+    }
+    if (key >= 0) EndKey(key, &foreign_at);
+  }
+
+  void StartKey(long key, size_t* foreign_at, uint64_t seq) {
+    key_file_.Open(data_.keys[static_cast<size_t>(key)].key + ".txt");
+    lines_ = 0;
+    prev_page_.clear();
+    own_pages_.clear();
+    while (*foreign_at < foreign_.size() &&
+           foreign_[*foreign_at].key < static_cast<uint32_t>(key)) {
+      ++*foreign_at;
+    }
+    while (*foreign_at < foreign_.size() &&
+           foreign_[*foreign_at].key == static_cast<uint32_t>(key) &&
+           foreign_lines_[foreign_[*foreign_at].line].seq < seq) {
+      ForeignKeyLine(foreign_lines_[foreign_[*foreign_at].line].line);
+      ++*foreign_at;
+    }
+  }
+
+  void EndKey(long key, size_t* foreign_at) {
+    while (*foreign_at < foreign_.size() &&
+           foreign_[*foreign_at].key == static_cast<uint32_t>(key)) {
+      ForeignKeyLine(foreign_lines_[foreign_[*foreign_at].line].line);
+      ++*foreign_at;
+    }
+    key_file_.Close();
+    IndexData::KeySummary& s = data_.keys[static_cast<size_t>(key)];
+    s.first_pair = static_cast<uint32_t>(data_.pairs.size());
+    s.total_lines = static_cast<uint32_t>(lines_);
+    std::sort(own_pages_.begin(), own_pages_.end());
+    own_pages_.erase(std::unique(own_pages_.begin(), own_pages_.end()), own_pages_.end());
+    for (uint32_t p : own_pages_) {
+      IndexData::PagePair pair;
+      pair.page = p;
+      pair.block_count = run_state_[p] != 0 ? run_end_[p] : static_cast<uint32_t>(lines_);
+      pair.next_page = next_[p];
+      data_.pairs.push_back(pair);
+    }
+    s.pair_count = static_cast<uint32_t>(data_.pairs.size() - s.first_pair);
+    for (uint32_t p : touched_) {
+      run_end_[p] = 0;
+      run_state_[p] = 0;
+      next_[p] = IndexData::kNoPage;
+    }
+    touched_.clear();
+  }
+
+  void ForeignKeyLine(const std::string& line) {
+    std::string_view f[1];
+    ParseRecord(line, f, 1);
+    KeyLine(line, f[0]);
+  }
+
+  // One line of the current key's occurrence file: written out, and fed to
+  // the two scans that the rendering needs.
+  void KeyLine(std::string_view line, std::string_view page) {
+    key_file_.Line(line);
+    ++lines_;
+    // Next page: the page met right after the first run of a page's lines
+    // that is followed by a greater page name.
+    if (lines_ > 1 && page != prev_page_) {
+      long prev = PageIndex(prev_page_);
+      if (prev >= 0 && next_[static_cast<size_t>(prev)] == IndexData::kNoPage &&
+          page > std::string_view(prev_page_)) {
+        long p = PageIndex(page);
+        if (p >= 0) {
+          next_[static_cast<size_t>(prev)] = static_cast<uint32_t>(p);
+          touched_.push_back(static_cast<uint32_t>(prev));
+        }
+      }
+    }
+    prev_page_.assign(page);
+    // Block count: the end of the first run of lines that contain a page's
+    // name anywhere (normally as the page field; a word may name a page too).
+    contained_.clear();
+    long p = PageIndex(page);
+    if (p >= 0) contained_.push_back(static_cast<uint32_t>(p));
+    size_t at = line.find("page_", page.size() + 2);
+    while (at != std::string_view::npos) {
+      for (size_t len : name_lengths_) {
+        if (at + len > line.size()) continue;
+        long q = PageIndex(line.substr(at, len));
+        if (q >= 0 && std::find(contained_.begin(), contained_.end(),
+                                static_cast<uint32_t>(q)) == contained_.end()) {
+          contained_.push_back(static_cast<uint32_t>(q));
+        }
+      }
+      at = line.find("page_", at + 1);
+    }
+    const uint32_t i = static_cast<uint32_t>(lines_);
+    for (uint32_t c : contained_) {
+      uint8_t& st = run_state_[c];
+      if (st == 0) {
+        st = 1;
+        run_end_[c] = i;
+        touched_.push_back(c);
+      } else if (st == 1) {
+        if (run_end_[c] + 1 == i) run_end_[c] = i;
+        else st = 2;
+      }
+    }
+  }
+
+  // wrd_24_G: the sorted group list with the next page of every record.
+  void WritePositionLists() {
+    LineWriter out;
+    std::string_view line, f[6];
+    std::string last_page;
+    long page = -1;
+    for (long g = 1; g <= groups_; ++g) {
+      LineReader in;
+      in.Open(GroupList(12, g));
+      out.Open("wrd_24_" + Decimal(g) + ".txt");
+      while (in.Next(&line)) {
+        ParseRecord(line, f, 6);
+        if (f[0] != last_page) {
+          last_page.assign(f[0]);
+          page = PageIndex(f[0]);
+        }
+        std::string_view next;
+        long k = data_.FindKey(f[4]);
+        if (k >= 0 && page >= 0) {
+          const IndexData::PagePair* pair = data_.FindPair(k, static_cast<uint32_t>(page));
+          if (pair != nullptr && pair->next_page != IndexData::kNoPage) {
+            next = data_.pages[pair->next_page];
+          }
+        }
+        WriteRecord(out, {f[0], f[1], f[2], f[3], f[4], f[5], next});
+      }
+      out.Close();
+    }
+  }
+
+  // A copy of the group word-position lists in the folder wrd_24, as the
+  // clean-up expects to find it.
+  void PlaceWrd24Folder() {
+    if (FolderPresent("wrd_24", PresenceListing::kBareDir01)) {
+      ListFull("wrd_24", "", JoinPath("wrd_24", "f_01.txt"));
+      DeleteFiles("wrd_24", "*.txt");
+    } else {
+      MakeFolder("wrd_24");
+    }
+    for (const std::string& name : MatchingEntries("", "wrd_24*.txt")) {
+      if (!IsFolder(name)) LinkOrCopy(name, JoinPath("wrd_24", name));
+    }
+    // Copying them back into the program folder would change no byte.
+  }
+
+  RunState& state_;
+  IndexData& data_;
+  long groups_ = 0;
+  PageIndexMap page_index_;
+  std::vector<size_t> name_lengths_;
+  std::vector<PageSlot> slots_;
+  std::vector<std::vector<uint32_t>> group_pages_;
+  std::vector<ForeignLine> foreign_lines_;
+  std::vector<ForeignEntry> foreign_;
+
+  LineWriter key_file_{64 * 1024};
+  uint64_t lines_ = 0;
+  std::string prev_page_;
+  std::vector<uint32_t> own_pages_;
+  std::vector<uint32_t> run_end_;
+  std::vector<uint8_t> run_state_;
+  std::vector<uint32_t> next_;
+  std::vector<uint32_t> touched_;
+  std::vector<uint32_t> contained_;
+};
+
+}  // namespace
+
+void RunKeyWordLists(RunState& state, IndexData* data) {
+  *data = IndexData();
+  KeyWordLists(state, data).Run();
+}
+
+}  // namespace docbase

@@ -1,0 +1,217 @@
+// Text-to-page conversion: the texts of txt_in are copied to txt_wrk, given
+// clean names, written as simple pre-formatted pages into htm_wrk and copied
+// on to htm_in and htm_ndx/htm_in. txt_in itself is only read.
+#include "pages/text_to_page.h"
+
+#include <unordered_set>
+
+#include "common/ascii.h"
+#include "common/io.h"
+#include "common/numbers.h"
+#include "run/commands.h"
+#include "run/console.h"
+#include "run/key_prompt.h"
+
+namespace docbase {
+namespace {
+
+constexpr std::string_view kTextList = "txt_wrk.list";
+
+// The pieces of a name split at its first ".txt" (any letter case); a name
+// without one is all stem.
+struct TextName {
+  std::string_view stem;
+  std::string_view rest;
+};
+
+TextName SplitAtTxt(std::string_view name) {
+  size_t pos = FindIgnoreCase(name, ".txt");
+  if (pos == std::string_view::npos) return {name, std::string_view()};
+  return {name.substr(0, pos), name.substr(pos)};
+}
+
+bool IsAsciiAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+         (c >= 'a' && c <= 'z');
+}
+
+// A stem that would give a page named like a numbered page, like the
+// promotional page, or like the rewritten copy of the first numbered page.
+bool NeedsFilePrefix(std::string_view stem) {
+  std::string lower = AsciiLower(stem);
+  std::string_view l = lower;
+  return l.starts_with("page_") || l.starts_with("f_promote") || l == "page";
+}
+
+// The lower-cased page name of a stem: the key under which page names are
+// compared.
+std::string PageKey(std::string_view stem) {
+  std::string key = AsciiLower(stem);
+  key += ".htm";
+  return key;
+}
+
+// Reads the .txt lines of a txt_wrk listing.
+std::vector<std::string> ReadTextListing() {
+  ListBare("txt_wrk", "*.txt", std::string(kTextList));
+  std::vector<std::string> names;
+  LineReader reader(64 * 1024);
+  reader.Open(std::string(kTextList));
+  std::string_view line;
+  while (reader.Next(&line)) {
+    if (ContainsIgnoreCase(line, ".txt")) names.emplace_back(line);
+  }
+  return names;
+}
+
+// One renaming pass: every listed copy whose clean name differs from its
+// name as listed is renamed to the clean name (a rename onto an existing
+// name does nothing).
+void RenamingPass() {
+  for (const std::string& name : ReadTextListing()) {
+    std::string clean = CleanTextName(TrimBlanks(name));
+    if (clean != name) RenameFile("txt_wrk", name, clean);
+  }
+}
+
+// Writes one page file: the head, the text's lines with their trailing
+// blanks removed, the tail. `text` may be closed (an unreadable text); the
+// pre block then stays empty.
+void WritePage(LineReader& text, LineWriter& page, std::string_view page_name) {
+  page.Line("<HTML>");
+  page.Line("<head>");
+  page.Line("<meta http-equiv=\"content-type\"  content=\"text/HTML; charset=utf-8\">");
+  page.Line("<title>");
+  page.Write("htm_wrk\\");
+  page.Line(page_name);
+  page.Line("</title>");
+  page.Line("</head>");
+  page.Line("<body>");
+  page.Line("<pre>");
+  std::string_view line;
+  while (text.Next(&line)) page.Line(TrimTrailingBlanks(line));
+  page.Line("</pre>");
+  page.Line("</body>");
+  page.Line("</html>");
+}
+
+// Converts every listed text of txt_wrk into its page in htm_wrk.
+void ConvertTexts(Console& console) {
+  LineReader text;
+  LineWriter page;
+  for (const std::string& name : ReadTextListing()) {
+    std::string page_name = PageNameOf(name);
+    std::string text_path = JoinPath("txt_wrk", name);
+    bool opened = text.Open(text_path);
+    page.Open(JoinPath("htm_wrk", page_name));
+    WritePage(text, page, page_name);
+    page.Close();
+    if (!opened || text.failed()) {
+      console.Line("cannot read " + text_path + ": the page " + page_name +
+                   (opened ? " ends where the reading failed"
+                           : " stays empty"));
+    }
+    text.Close();
+  }
+}
+
+// Makes `folder` when it is missing.
+void EnsureFolder(std::string_view folder) {
+  if (!IsFolder(folder)) MakeFolder(folder);
+}
+
+}  // namespace
+
+std::string CleanTextName(std::string_view name) {
+  TextName parts = SplitAtTxt(name);
+  std::string clean(TrimBlanks(parts.stem));
+  for (char& c : clean) {
+    if (!IsAsciiAlnum(c)) c = '_';
+  }
+  if (NeedsFilePrefix(clean)) clean.insert(0, "file_");
+  clean.append(parts.rest);
+  return clean;
+}
+
+std::string PageNameOf(std::string_view listed_name) {
+  std::string page(SplitAtTxt(TrimBlanks(listed_name)).stem);
+  page += ".htm";
+  return page;
+}
+
+std::vector<std::string> DistinctTextNames(const std::vector<std::string>& listed) {
+  // Every page name that a listed text has, so that a number given to a
+  // later text never takes the page name of another text.
+  std::unordered_set<std::string> held;
+  for (const std::string& name : listed) {
+    held.insert(PageKey(SplitAtTxt(TrimBlanks(name)).stem));
+  }
+  std::unordered_set<std::string> taken;
+  std::vector<std::string> result;
+  result.reserve(listed.size());
+  for (const std::string& name : listed) {
+    TextName parts = SplitAtTxt(TrimBlanks(name));
+    bool prefix = NeedsFilePrefix(parts.stem);
+    if (!prefix) {
+      std::string key = PageKey(parts.stem);
+      if (taken.insert(key).second) {
+        result.push_back(name);
+        continue;
+      }
+    }
+    std::string base = prefix ? "file_" + std::string(parts.stem)
+                              : std::string(parts.stem);
+    std::string stem = base;
+    std::string key = PageKey(stem);
+    for (long k = 2; taken.count(key) != 0 || held.count(key) != 0; ++k) {
+      stem = base + "_" + Decimal(k);
+      key = PageKey(stem);
+    }
+    taken.insert(key);
+    stem.append(parts.rest);
+    result.push_back(std::move(stem));
+  }
+  return result;
+}
+
+Flow RunTextToPage(RunState& state) {
+  Console& console = *state.console;
+
+  // The copies under clean names; the text's own rule runs twice.
+  CopyFiles("txt_in", "*.txt", "txt_wrk");
+  RenamingPass();
+  RenamingPass();
+
+  // Every text gets a page name of its own, letter case ignored.
+  std::vector<std::string> names = ReadTextListing();
+  std::vector<std::string> final_names = DistinctTextNames(names);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (final_names[i] != names[i]) RenameFile("txt_wrk", names[i], final_names[i]);
+  }
+
+  ConvertTexts(console);
+
+  console.Line("----- dir htm_wrk -----");
+  ShowBareListing(console, "htm_wrk", "*.htm");
+  console.Line("");
+  console.Line("-----------------------");
+  console.Line("number of files = " + Decimal(state.input_files));
+  console.Line("");
+  Flow flow = KeyPrompt(state, PromptForm::kTwoChoice,
+                        {"<1> continue", "<2> end"}, kExitDone);
+  if (flow.ended) return flow;
+  console.Line("");
+
+  // The page set: htm_in and its second copy hold exactly the pages.
+  std::string ndx_in = JoinPath("htm_ndx", "htm_in");
+  EnsureFolder("htm_in");
+  DeleteFiles("htm_in", "*.*");
+  CopyFiles("htm_wrk", "*.htm", "htm_in");
+  EnsureFolder("htm_ndx");
+  EnsureFolder(ndx_in);
+  DeleteFiles(ndx_in, "*.*");
+  CopyFiles("htm_in", "*.htm", ndx_in);
+  return Flow::Go();
+}
+
+}  // namespace docbase

@@ -1,0 +1,93 @@
+// Publishing, clean-up and results: gathers the finished pages into htm_out,
+// deletes the working files and folders and shows the results screen.
+#include "publish/publishing.h"
+
+#include <string>
+
+#include "common/ascii.h"
+#include "common/io.h"
+#include "common/numbers.h"
+#include "run/commands.h"
+#include "run/console.h"
+#include "run/key_prompt.h"
+#include "run/progress.h"
+#include "run/startup.h"
+#include "run/working_folders.h"
+
+namespace docbase {
+namespace {
+
+// Every name a listing holds, lower-cased, is deleted from `folder`.
+void DeleteListed(std::string_view folder, const std::string& listing) {
+  LineReader in;
+  in.Open(listing);
+  std::string_view line;
+  std::vector<std::string> names;
+  while (in.Next(&line)) names.push_back(AsciiLower(line));
+  in.Close();
+  for (const std::string& name : names) DeleteFile(JoinPath(folder, name));
+}
+
+// The pages go into htm_out and are deleted from the program folder right
+// after, so each is moved rather than copied: the same files end in the same
+// places.
+void Publish(std::string_view name) {
+  std::string from = ResolveName(name);
+  MoveFileTo(from, JoinPath("htm_out", name));
+}
+
+}  // namespace
+
+Flow RunPublishing(RunState& state) {
+  Console& console = *state.console;
+  if (!FolderPresent("htm_out", PresenceListing::kBareDir01)) MakeFolder("htm_out");
+  EmptyFolder("htm_out");
+
+  {
+    LineReader in;
+    in.Open("dir_02.txt");
+    std::string_view line;
+    std::vector<std::string> pages;
+    while (in.Next(&line)) {
+      std::string name = AsciiLower(line);
+      if (!Contains(name, ".htm")) continue;
+      pages.emplace_back(TrimBlanks(name));
+    }
+    in.Close();
+    for (const std::string& page : pages) Publish(page);
+  }
+  // Exactly the index and search pages of the run's groups: a rewritten
+  // copy of a text named like s_x.txt must not join the document base.
+  Publish("files_list.htm");
+  for (long g = 1; g <= state.page_groups; ++g) Publish("i_" + Decimal(g) + ".htm");
+  Publish("index.htm");
+  for (long g = 1; g <= state.page_groups; ++g) Publish("s_" + Decimal(g) + ".htm");
+
+  DeleteFiles("", "*.htm*");
+  DeleteFiles("", "*.list");
+  ListBare("", "*.txt", "dir_01.txt");
+  DeleteListed("", "dir_01.txt");
+
+  RemoveFolderTree("htm_in");
+  RemoveFolderTree(JoinPath("htm_ndx", "htm_in"));
+  RemoveFolderTree("htm_ndx");
+  RemoveFolderTree("htm_wrk");
+  RemoveFolderTree("txt_wrk");
+  RemoveFolderTree("wrd_24");
+
+  Progress(state, 100);
+  console.Line("");
+  console.Line("============ INDEXING RESULTS ===========");
+  console.Line("");
+  console.Line("Indexing is done.");
+  console.Line("");
+  console.Line("view subfolder: \\htm_out");
+  console.Line("view files: page*.htm, index*.htm, i_*.htm, s_*.htm");
+  console.Line("You can access the index of all words by double-clicking on any word.");
+  console.Line(std::string("details: ") + std::string(kMakerAddress));
+  console.Line("");
+  return KeyPrompt(state, PromptForm::kAnyKey, {"<...> any key to continue and end"},
+                   kExitDone);
+}
+
+}  // namespace docbase

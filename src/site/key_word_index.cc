@@ -1,0 +1,184 @@
+// Key-word index pages and the contents page. A key-word index page lists
+// one entry per word and page of its group (a pair), in key order; the entry
+// counter runs over all pages of the run and brings the advertising block
+// back after every 101st full entry. The last pair of a page is written as
+// a single closing line that continues the previous entry's links.
+#include "site/key_word_index.h"
+
+#include <string>
+#include <string_view>
+
+#include "common/io.h"
+#include "common/numbers.h"
+#include "common/record.h"
+#include "site/fragments.h"
+
+namespace docbase {
+namespace {
+
+constexpr std::string_view kIndexTitle = "<title>index of key words</title>";
+
+// A run of consecutive records with the same key and page.
+struct Pair {
+  std::string key;
+  std::string page;
+  std::string word;
+  std::string occurrence;
+  long long count = 0;
+
+  void Open(std::string_view k, std::string_view p, std::string_view w,
+            std::string_view r) {
+    key.assign(k);
+    page.assign(p);
+    word.assign(w);
+    occurrence.assign(r);
+    count = 1;
+  }
+};
+
+// The pair line: the word linked to its page, then page name and count.
+void WritePairLine(LineWriter& out, const Pair& pair, std::string* scratch) {
+  out.Write("<a href=\"");
+  out.Write(pair.page);
+  out.Write('#');
+  out.Write(pair.key);
+  out.Write("\" id=\"");
+  out.Write(pair.key);
+  out.Write("\">");
+  out.Write(pair.word);
+  out.Write("</a>&nbsp;&nbsp;&nbsp; (");
+  out.Write(pair.page);
+  out.Write(", ");
+  scratch->clear();
+  AppendDecimal(scratch, pair.count);
+  out.Write(*scratch);
+  out.Write(')');
+}
+
+void WriteFullEntry(LineWriter& out, const Pair& pair, std::string_view group,
+                    std::string_view target_site, std::string* scratch) {
+  out.Line("<br>");
+  WritePairLine(out, pair, scratch);
+  out.EndLine();
+
+  out.Write("&nbsp;&nbsp;<a href=\"s_");
+  out.Write(group);
+  out.Write(".htm#");
+  out.Write(pair.key);
+  out.Write('_');
+  out.Write(pair.occurrence);
+  out.Write("\">s_");
+  out.Write(group);
+  out.Write("</a>");
+  out.EndLine();
+
+  out.Write("&nbsp;&nbsp;<a href=\"index.htm#");
+  out.Write(pair.key);
+  out.Write("\"> index</a>");
+  out.EndLine();
+
+  out.Write("&nbsp;&nbsp;<a href=\"files_list.htm#");
+  out.Write(pair.page);
+  out.Write("\"> Content </a>");
+  out.EndLine();
+
+  if (!target_site.empty()) {
+    out.Write("&nbsp;&nbsp; <a href=\"");
+    out.Write(kSearchAddress);
+    out.Write(pair.word);
+    out.Write(" site:");
+    out.Write(target_site);
+    out.Write("\"> ");
+    out.Write(target_site);
+    out.Write("</a>");
+    out.EndLine();
+  }
+}
+
+}  // namespace
+
+void WriteContentsPage(const RunState& state) {
+  LineWriter out;
+  out.Open("files_list.htm");
+  WritePageHead(out, state.params.code_page, kIndexTitle);
+  out.Line("<br>");
+  WriteIntroductionBlock(out);
+  WriteDetailsBlock(out);
+  WriteDateTimeLines(out);
+  out.Line("<br>");
+
+  LineReader pages;
+  pages.Open("group_page_all_sort.txt");
+  std::string_view page;
+  while (pages.Next(&page)) {
+    out.Write("<a href=\"");
+    out.Write(page);
+    out.Write("\"><span id = \"");
+    out.Write(page);
+    out.Write("\" >");
+    out.Write(page);
+    out.Write("</span></a><br>");
+    out.EndLine();
+  }
+  out.Line("<br><br>");
+  out.Line("</body>");
+  out.Line("</html>");
+  out.Close();
+}
+
+void WriteKeyWordIndexPage(RunState& state, long group) {
+  std::string group_text;
+  AppendDecimal(&group_text, group);
+
+  LineWriter out;
+  out.Open("i_" + group_text + ".htm");
+  WritePageHead(out, state.params.code_page, kIndexTitle);
+  WriteAdvertisingBlock(out);
+  out.Line("<br>");
+  WriteIntroductionBlock(out);
+  WriteDateTimeLines(out);
+  out.Line("<br><br>");
+  WriteContentsPage(state);
+  out.Line("<a href=\"files_list.htm\"> Content </a><br>");
+  out.Line("<br>");
+
+  LineReader list;
+  list.Open("wrd_14_" + group_text + ".txt");
+  Pair held;
+  bool holding = false;
+  std::string scratch;
+  std::string_view line;
+  std::string_view f[7];
+  while (list.Next(&line)) {
+    if (line.empty()) continue;  // no record
+    ParseRecord(line, f, 7);
+    // Fields: key, page, line, column, word, key, occurrence number.
+    if (!holding) {
+      held.Open(f[0], f[1], f[4], f[6]);
+      holding = true;
+      continue;
+    }
+    if (f[0] == held.key && f[1] == held.page) {
+      ++held.count;
+      continue;
+    }
+    WriteFullEntry(out, held, group_text, state.target_site, &scratch);
+    if (++state.entry_counter == 101) {
+      WriteAdvertisingBlock(out);
+      out.Line("<br>");
+      state.entry_counter = 0;
+    }
+    held.Open(f[0], f[1], f[4], f[6]);
+  }
+  // An empty group's page holds no entry at all.
+  if (holding) {
+    WritePairLine(out, held, &scratch);
+    out.Write("<br>");
+    out.EndLine();
+  }
+  out.Line("</body>");
+  out.Line("</html>");
+  out.Close();
+}
+
+}  // namespace docbase

@@ -1,0 +1,315 @@
+// Page rendering. The group word-position list drives everything: words are
+// never searched for in the page text. Each record names a line and a byte
+// column, so the renderer walks the page forwards, copying the text between
+// words unchanged and wrapping each word in its span and occurrence block.
+// A page's output grows in stem + "_02.htm" and, once finished, replaces the
+// numbered page.
+#include "site/page_rendering.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/ascii.h"
+#include "common/io.h"
+#include "common/numbers.h"
+#include "common/record.h"
+#include "run/commands.h"
+#include "site/fragments.h"
+
+namespace docbase {
+namespace {
+
+// The neighbours of every page in the sorted page list, looked up by the
+// lower-cased page name.
+class PageNeighbours {
+ public:
+  void Load(const std::string& path) {
+    LineReader in;
+    in.Open(path);
+    std::string_view line;
+    while (in.Next(&line)) names_.push_back(AsciiLower(line));
+    for (size_t i = 0; i < names_.size(); ++i) index_.emplace(names_[i], i);
+  }
+  /// Sets `*before` and `*next` (views into the list, empty for none).
+  void Find(const std::string& lower_page, std::string_view* before,
+            std::string_view* next) const {
+    *before = std::string_view();
+    *next = std::string_view();
+    auto it = index_.find(lower_page);
+    if (it == index_.end()) return;
+    size_t i = it->second;
+    if (i > 0) *before = names_[i - 1];
+    if (i + 1 < names_.size()) *next = names_[i + 1];
+  }
+
+ private:
+  std::vector<std::string> names_;
+  // The first line with a given name wins, as a reading from the top would.
+  std::unordered_map<std::string, size_t> index_;
+};
+
+// The bytes of `line` from 0-based `from` up to (not including) `to`, clipped
+// to the line.
+std::string_view Slice(std::string_view line, size_t from, size_t to) {
+  if (to > line.size()) to = line.size();
+  if (from >= to) return std::string_view();
+  return line.substr(from, to - from);
+}
+
+// The body-start line: the first "body" of the lower-cased line is
+// immediately preceded by "<".
+bool IsBodyStart(std::string_view line) {
+  size_t pos = FindIgnoreCase(line, "body");
+  return pos != std::string_view::npos && pos > 0 && line[pos - 1] == '<';
+}
+
+class GroupRenderer {
+ public:
+  GroupRenderer(RunState& state, const IndexData& data, long group)
+      : state_(state), data_(data) {
+    AppendDecimal(&group_text_, group);
+    neighbours_.Load("group_page_all_sort.txt");
+  }
+
+  void Record(std::string_view page, long long line, long long column,
+              std::string_view word, std::string_view key,
+              std::string_view occurrence, std::string_view next_page);
+  void FinishPage();
+
+ private:
+  void StartPage(std::string_view page);
+  void WriteNavigation();
+  void WriteRestOfLine();
+  void WriteWordSpan(std::string_view word, std::string_view key);
+  void WriteOccurrenceBlock(std::string_view key, std::string_view occurrence,
+                            std::string_view next_page);
+
+  RunState& state_;
+  const IndexData& data_;
+  std::string group_text_;
+  PageNeighbours neighbours_;
+
+  bool has_page_ = false;
+  std::string page_;        // the current page, as the list names it
+  std::string page_path_;   // the numbered page's name on disk
+  std::string out_path_;
+  std::string lower_page_;
+  std::string_view before_;
+  std::string_view next_;
+  LineReader in_;
+  LineWriter out_;
+  long long lines_read_ = 0;
+  std::string_view current_line_;  // valid until in_ reads again
+  long long last_column_ = 0;      // 0: no word written on this line yet
+  size_t last_length_ = 0;
+  bool body_started_ = false;
+  std::string number_;             // scratch for target numbers
+};
+
+void GroupRenderer::StartPage(std::string_view page) {
+  page_.assign(page);
+  lower_page_.assign(page);
+  AsciiLowerInPlace(&lower_page_);
+  neighbours_.Find(lower_page_, &before_, &next_);
+
+  page_path_ = page_;
+  if (!in_.Open(page_path_)) {
+    page_path_ = ResolveName(page_);
+    in_.Open(page_path_);
+  }
+  size_t dot = page_.find(".htm");
+  out_path_.assign(page_, 0, dot == std::string::npos ? page_.size() : dot);
+  out_path_ += "_02.htm";
+  // The old file may still be linked to an earlier numbered page; writing
+  // through it would change that page too.
+  std::remove(out_path_.c_str());
+  out_.Open(out_path_);
+
+  has_page_ = true;
+  lines_read_ = 0;
+  current_line_ = std::string_view();
+  last_column_ = 0;
+  last_length_ = 0;
+  body_started_ = false;
+}
+
+void GroupRenderer::WriteNavigation() {
+  out_.Line("<br>");
+  if (!before_.empty()) {
+    out_.Write("<a href=\"");
+    out_.Write(before_);
+    out_.Write("\"> Before </a> ");
+    out_.EndLine();
+  }
+  if (!next_.empty()) {
+    out_.Write("<a href=\"");
+    out_.Write(next_);
+    out_.Write("\"> Next </a> ");
+    out_.EndLine();
+  }
+  out_.Line("<a href=\"files_list.htm\"> Content </a><br>");
+}
+
+void GroupRenderer::WriteRestOfLine() {
+  size_t from = static_cast<size_t>(last_column_ - 1) + last_length_;
+  out_.Line(Slice(current_line_, from, current_line_.size()));
+}
+
+void GroupRenderer::WriteWordSpan(std::string_view word, std::string_view key) {
+  out_.Write("<span id=\"");
+  out_.Write(key);
+  out_.Write("\" type = \"text/javascript\"ondblclick = \"window.open('");
+  out_.Write(page_);
+  out_.Write('#');
+  out_.Write(key);
+  out_.Write("'); window.event.cancelbubble = true;\">");
+  out_.Write(word);
+  out_.Write("</span>");
+  out_.EndLine();
+}
+
+void GroupRenderer::WriteOccurrenceBlock(std::string_view key,
+                                         std::string_view occurrence,
+                                         std::string_view next_page) {
+  long long count = data_.BlockCount(key, page_);
+  long long r = ReadListNumber(occurrence);
+  bool later_on_page = r < count;
+
+  out_.Write("<span hidden id=\"");
+  out_.Write(key);
+  out_.Write("\">");
+  out_.EndLine();
+
+  number_.clear();
+  AppendDecimal(&number_, later_on_page ? r + 1 : r);
+  out_.Write('(');
+  out_.Write(occurrence);
+  out_.Write(")(<a href=\"#");
+  out_.Write(key);
+  out_.Write('_');
+  out_.Write(number_);
+  out_.Write("\">");
+  out_.Write(later_on_page ? std::string_view("&gt;</a>,") : std::string_view("</a>"));
+  out_.EndLine();
+
+  out_.Write("<a href=\"i_");
+  out_.Write(group_text_);
+  out_.Write(".htm#");
+  out_.Write(key);
+  out_.Write("\">i</a>,");
+  out_.EndLine();
+
+  out_.Write("<a href=\"s_");
+  out_.Write(group_text_);
+  out_.Write(".htm#");
+  out_.Write(key);
+  out_.Write('_');
+  out_.Write(occurrence);
+  out_.Write("\">s</a>,");
+  out_.EndLine();
+
+  if (next_page.empty()) {
+    out_.Line("<a href=\"files_list.htm\">c)</a></span>");
+  } else {
+    out_.Line("<a href=\"files_list.htm\">c</a>,");
+    out_.Write("<a href=\"");
+    out_.Write(next_page);
+    out_.Write('#');
+    out_.Write(key);
+    out_.Write("\">&gt;&gt;)</a></span>");
+    out_.EndLine();
+  }
+
+  out_.Write("<span id=\"");
+  out_.Write(key);
+  out_.Write('_');
+  out_.Write(occurrence);
+  out_.Write("\"></span>");
+  out_.EndLine();
+}
+
+void GroupRenderer::Record(std::string_view page, long long line,
+                           long long column, std::string_view word,
+                           std::string_view key, std::string_view occurrence,
+                           std::string_view next_page) {
+  if (!has_page_ || page != page_) {
+    FinishPage();
+    StartPage(page);
+  } else if (line > lines_read_ && last_column_ != 0) {
+    WriteRestOfLine();
+  }
+
+  while (lines_read_ < line) {
+    if (!in_.Next(&current_line_)) {
+      // The page ends before the record's line: nothing more to copy.
+      current_line_ = std::string_view();
+      lines_read_ = line;
+      last_column_ = 0;
+      break;
+    }
+    ++lines_read_;
+    last_column_ = 0;
+    if (!body_started_ && IsBodyStart(current_line_)) {
+      body_started_ = true;
+      WriteHighlightScript(out_, state_.params);
+      WriteNavigation();
+    }
+    if (lines_read_ < line) out_.Line(current_line_);
+  }
+
+  // The text before the word; an empty piece still gives an empty line.
+  size_t to = column > 0 ? static_cast<size_t>(column - 1) : 0;
+  size_t from = last_column_ == 0
+                    ? 0
+                    : static_cast<size_t>(last_column_ - 1) + last_length_;
+  out_.Line(Slice(current_line_, from, to));
+
+  WriteWordSpan(word, key);
+  // "Pages_list" (exactly so) names the contents page's own links and
+  // carries no block.
+  if (state_.params.find_word && word != "Pages_list") {
+    WriteOccurrenceBlock(key, occurrence, next_page);
+  }
+  last_column_ = column;
+  last_length_ = word.size();
+}
+
+void GroupRenderer::FinishPage() {
+  if (!has_page_) return;
+  if (last_column_ != 0) WriteRestOfLine();
+  std::string_view line;
+  while (in_.Next(&line)) {
+    if (ContainsIgnoreCase(line, "</body>")) WriteNavigation();
+    out_.Line(line);
+  }
+  in_.Close();
+  out_.Close();
+  LinkOrCopy(out_path_, page_path_);
+  has_page_ = false;
+}
+
+}  // namespace
+
+void RenderGroup(RunState& state, const IndexData& data, long group) {
+  std::string list_name = "wrd_24_";
+  AppendDecimal(&list_name, group);
+  list_name += ".txt";
+  LineReader list;
+  if (!list.Open(list_name)) return;
+
+  GroupRenderer renderer(state, data, group);
+  std::string_view line;
+  std::string_view f[7];
+  while (list.Next(&line)) {
+    if (line.empty()) continue;  // no record, no page
+    ParseRecord(line, f, 7);
+    renderer.Record(f[0], ReadListNumber(f[1]), ReadListNumber(f[2]), f[3],
+                    f[4], f[5], f[6]);
+  }
+  renderer.FinishPage();
+}
+
+}  // namespace docbase

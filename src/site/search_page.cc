@@ -1,0 +1,228 @@
+// Search pages. The group's sorted occurrence list is cut into lines: runs of
+// consecutive records with the same line field (only the field is compared,
+// so a page's last line and the next page's first line can join). Each line
+// is written as its words linked to the key-word index page, then a row of
+// links and ready-made web-search links whose query is made of the line's
+// words, or of 28 of them drawn at random when the line is longer.
+#include "site/search_page.h"
+
+#include <string>
+#include <string_view>
+
+#include "common/ascii.h"
+#include "common/io.h"
+#include "common/numbers.h"
+#include "common/record.h"
+#include "site/fragments.h"
+
+namespace docbase {
+namespace {
+
+// Words a query holds at most.
+constexpr int kQueryWords = 28;
+
+class SearchPageWriter {
+ public:
+  SearchPageWriter(RunState& state, LineWriter& out, long group)
+      : state_(state), out_(out) {
+    AppendDecimal(&group_, group);
+  }
+
+  void ContinueLine(std::string_view key, std::string_view occurrence,
+                    std::string_view word, bool first_record);
+  void StartLine(std::string_view key, std::string_view occurrence,
+                 std::string_view word);
+  /// Writes the pending line and its link rows; `page` is the page of the
+  /// record that starts the next line, or of the last record.
+  void CompleteLine(std::string_view page);
+
+ private:
+  void BuildQuery();
+  void WriteSearchLink(std::string_view restriction);
+
+  RunState& state_;
+  LineWriter& out_;
+  std::string group_;
+
+  std::string line_;           // the text line being built
+  std::string phrase_;         // each word followed by one blank
+  long word_count_ = 0;
+  size_t before_last_ = 0;     // phrase length before its last word
+  std::string first_key_;
+  std::string query_;
+};
+
+void SearchPageWriter::ContinueLine(std::string_view key,
+                                    std::string_view occurrence,
+                                    std::string_view word, bool first_record) {
+  line_ += " <span id=\"";
+  line_ += key;
+  line_ += '_';
+  line_ += occurrence;
+  line_ += "\"><a href=\"i_";
+  line_ += group_;
+  line_ += ".htm#";
+  line_ += key;
+  line_ += "\">";
+  line_ += word;
+  line_ += "</a></span>";
+
+  before_last_ = phrase_.size();
+  phrase_ += TrimBlanks(word);
+  phrase_ += ' ';
+  ++word_count_;
+  if (first_record) first_key_.assign(key);
+}
+
+void SearchPageWriter::StartLine(std::string_view key,
+                                 std::string_view occurrence,
+                                 std::string_view word) {
+  // The first word of a line stands twice: as text and as a link.
+  line_ = "<span id=\"";
+  line_ += key;
+  line_ += '_';
+  line_ += occurrence;
+  line_ += "\">";
+  line_ += word;
+  line_ += " &nbsp </span>&nbsp <a href=\"i_";
+  line_ += group_;
+  line_ += ".htm#";
+  line_ += key;
+  line_ += "\">";
+  line_ += word;
+  line_ += "</a></span>";
+
+  phrase_.assign(word);
+  phrase_ += ' ';
+  before_last_ = 0;
+  word_count_ = 1;
+  first_key_.assign(key);
+}
+
+// The query: the whole phrase up to 28 words; from 29 words, 28 draws of a
+// blank and a word out of words 2 to n, each drawn word kept once in the
+// order first drawn.
+void SearchPageWriter::BuildQuery() {
+  if (word_count_ <= kQueryWords) {
+    query_ = phrase_;
+    return;
+  }
+  std::string_view t = phrase_;
+  double m = static_cast<double>(before_last_);
+  std::string_view pieces[kQueryWords];
+  for (int h = 0; h < kQueryWords; ++h) {
+    double r = state_.NextRandom();
+    // 1-based positions, as the selection is defined; p is at least 1.
+    size_t p = static_cast<size_t>(r * m);
+    if (p < 1) p = 1;
+    size_t s = t.find(' ', p - 1);
+    if (s == std::string_view::npos) continue;
+    size_t e = t.find(' ', s + 1);
+    if (e == std::string_view::npos) e = t.size();
+    pieces[h] = t.substr(s, e - s);
+  }
+  for (int h = 0; h < kQueryWords - 1; ++h) {
+    for (int k = h + 1; k < kQueryWords; ++k) {
+      if (pieces[k] == pieces[h]) pieces[k] = std::string_view();
+    }
+  }
+  query_.clear();
+  for (std::string_view piece : pieces) query_ += piece;
+}
+
+void SearchPageWriter::WriteSearchLink(std::string_view restriction) {
+  out_.Write("&nbsp <a href=\"");
+  out_.Write(kSearchAddress);
+  out_.Write(query_);
+  out_.Write(" site:");
+  out_.Write(restriction);
+  out_.Write("\"> ");
+  out_.Write(restriction);
+  out_.Write("</a>");
+  out_.EndLine();
+}
+
+void SearchPageWriter::CompleteLine(std::string_view page) {
+  if (!ContainsIgnoreCase(line_, "</html>")) {
+    out_.Write(line_);
+    out_.Write("<br>");
+    out_.EndLine();
+  }
+  out_.Write("<a href=\"i_");
+  out_.Write(group_);
+  out_.Write(".htm#");
+  out_.Write(first_key_);
+  out_.Write("\">i_");
+  out_.Write(group_);
+  out_.Write("</a>");
+  out_.EndLine();
+
+  out_.Write("&nbsp <a href=\"index.htm#");
+  out_.Write(first_key_);
+  out_.Write("\">index</a>");
+  out_.EndLine();
+
+  out_.Write("&nbsp <a href=\"files_list.htm#");
+  out_.Write(page);
+  out_.Write("\"> Content (");
+  out_.Write(page);
+  out_.Write(")</a>");
+  out_.EndLine();
+
+  BuildQuery();
+  if (!state_.typed_address.empty()) WriteSearchLink(state_.typed_address);
+  if (!state_.target_site.empty()) WriteSearchLink(state_.target_site);
+  out_.Write("&nbsp <a href=\"");
+  out_.Write(kSearchAddress);
+  out_.Write(query_);
+  out_.Write("\"> web_search </a>");
+  out_.EndLine();
+  out_.Line("<br><br>");
+}
+
+}  // namespace
+
+void WriteSearchPage(RunState& state, long group) {
+  std::string group_text;
+  AppendDecimal(&group_text, group);
+
+  LineWriter out;
+  out.Open("s_" + group_text + ".htm");
+  WritePageHead(out, state.params.code_page,
+                "<title>search.htm, content (only words) from input *.htm "
+                "files</title>");
+  WriteHighlightScript(out, state.params);
+
+  LineReader list;
+  list.Open("wrd_12_" + group_text + ".txt");
+  SearchPageWriter writer(state, out, group);
+  std::string previous_line_field;
+  std::string last_page;
+  bool any = false;
+  std::string_view line;
+  std::string_view f[6];
+  while (list.Next(&line)) {
+    if (line.empty()) continue;  // no record
+    ParseRecord(line, f, 6);
+    // Fields: page, line, column, word, key, occurrence number.
+    if (!any) {
+      // The first record's line field opens the first line.
+      previous_line_field.assign(f[1]);
+      writer.ContinueLine(f[4], f[5], f[3], true);
+      any = true;
+    } else if (f[1] == previous_line_field) {
+      writer.ContinueLine(f[4], f[5], f[3], false);
+    } else {
+      writer.CompleteLine(f[0]);
+      writer.StartLine(f[4], f[5], f[3]);
+      previous_line_field.assign(f[1]);
+    }
+    last_page.assign(f[0]);
+  }
+  if (any) writer.CompleteLine(last_page);
+  out.Line("</body> <br>");
+  out.Line("</html> <br>");
+  out.Close();
+}
+
+}  // namespace docbase
