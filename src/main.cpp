@@ -1,2 +1,160 @@
 // docbase: turns a folder of UTF-8 texts into a linked document base.
-int main() { return 1; }
+// This file reads the command line, fills the run state and starts the run.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "run/console.h"
+#include "run/driver.h"
+#include "run/run_state.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kUsage =
+    "usage: docbase [-C DIR] [-y] [--address TEXT] [--program-name NAME] "
+    "[--sort-chunk-lines N] [--sort-merge-width F] [--stats] [--keep-work] "
+    "[-h] [--version]";
+
+constexpr std::string_view kHelp[] = {
+    "Indexes the UTF-8 texts in the subfolder txt_in of the program folder",
+    "and writes a linked document base of HTML pages into its subfolder",
+    "htm_out. A run deletes the *.txt, *.htm* and *.list files of the",
+    "program folder.",
+    "",
+    "options:",
+    "  -C DIR, --dir DIR      the program folder (default: the current one)",
+    "  -y, --yes              answer every yes/no question with \"1\"",
+    "  --address TEXT         the target address, without its prompt",
+    "  --program-name NAME    the built-in program name",
+    "  --sort-chunk-lines N   lines in one chunk of the sort (default 2000)",
+    "  --sort-merge-width F   files merged at once by the sort (default 50)",
+    "  --stats                print the time and bytes of each phase",
+    "  --keep-work            leave the working files and folders in place",
+    "  -h, --help             show this help",
+    "  --version              show the version",
+};
+
+void Out(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+int BadUsage(std::string_view why) {
+  std::fflush(stdout);
+  std::string line =
+      "docbase: " + std::string(why) + "\r\n" + std::string(kUsage) + "\r\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  return docbase::kExitUsage;
+}
+
+/// A whole decimal number of at least `min`; false otherwise.
+bool ParseCount(const std::string& text, long min, long* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || v < min) return false;
+  *value = v;
+  return true;
+}
+
+/// The running executable's absolute path as the system reports it.
+std::string ExecutablePath(const char* argv0) {
+  std::error_code ec;
+#ifdef _WIN32
+  char buf[MAX_PATH * 4];
+  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  if (n > 0 && n < sizeof buf) return std::string(buf, n);
+#else
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) return self.string();
+#endif
+  return fs::absolute(argv0 ? argv0 : "docbase", ec).string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  docbase::RunState state;
+  docbase::RunOptions& options = state.options;
+  std::string dir;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    bool inline_value = false;
+    if (arg.rfind("--", 0) == 0) {
+      size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg.resize(eq);
+        inline_value = true;
+      }
+    }
+    auto take = [&](std::string* out) {
+      if (inline_value) {
+        *out = value;
+        return true;
+      }
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    if (arg == "-h" || arg == "--help") {
+      Out(std::string(kUsage) + "\r\n\r\n");
+      for (std::string_view line : kHelp) Out(std::string(line) + "\r\n");
+      return docbase::kExitDone;
+    } else if (arg == "--version") {
+      Out("docbase 1.0.0\r\n");
+      return docbase::kExitDone;
+    } else if (arg == "-y" || arg == "--yes") {
+      options.yes = true;
+    } else if (arg == "--stats") {
+      options.stats = true;
+    } else if (arg == "--keep-work") {
+      options.keep_work = true;
+    } else if (arg == "-C" || arg == "--dir") {
+      if (!take(&dir) || dir.empty()) return BadUsage(arg + " needs a folder");
+    } else if (arg == "--address") {
+      if (!take(&options.address)) return BadUsage(arg + " needs a text");
+      options.has_address = true;
+    } else if (arg == "--program-name") {
+      if (!take(&options.program_name) || options.program_name.empty()) {
+        return BadUsage(arg + " needs a name");
+      }
+    } else if (arg == "--sort-chunk-lines") {
+      std::string text;
+      if (!take(&text) || !ParseCount(text, 1, &options.sort_chunk_lines)) {
+        return BadUsage(arg + " needs a whole number of at least 1");
+      }
+    } else if (arg == "--sort-merge-width") {
+      std::string text;
+      if (!take(&text) || !ParseCount(text, 2, &options.sort_merge_width)) {
+        return BadUsage(arg + " needs a whole number of at least 2");
+      }
+    } else {
+      return BadUsage("unknown option " + arg);
+    }
+  }
+
+  state.program_path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
+  state.executable_name =
+      fs::path(argc > 0 ? argv[0] : "docbase").filename().string();
+  if (!dir.empty()) {
+    std::error_code ec;
+    fs::current_path(dir, ec);
+    if (ec) return BadUsage("cannot enter the folder " + dir);
+  }
+
+  std::unique_ptr<docbase::Console> console = docbase::MakeTerminalConsole();
+  state.console = console.get();
+  int code = docbase::RunDocbase(state);
+  console->Flush();
+  return code;
+}

@@ -140,6 +140,7 @@ void RunInputPageSet(RunState& state) {
     numbered.Close();
   }
   order.Close();
+  Discard("out_null.list");
 
   state.console->Line("");
   Progress(state, 1);

@@ -18,6 +18,9 @@ std::string PageNumber(long k, std::string_view width);
 /// Returns false when the line is dropped (a "<pre>" line or "</pre>").
 bool RewritePageLine(std::string_view line, bool* table_mode, std::string* out);
 
+/// The phase: lists and sorts htm_in, writes the page order list dir_01.txt
+/// (f_promote.htm first), writes every page's rewritten copy and numbered
+/// page, then an empty line and "processed 1%".
 void RunInputPageSet(RunState& state);
 
 }  // namespace docbase

@@ -3,6 +3,8 @@
 // on to htm_in and htm_ndx/htm_in. txt_in itself is only read.
 #include "pages/text_to_page.h"
 
+#include <filesystem>
+#include <system_error>
 #include <unordered_set>
 
 #include "common/ascii.h"
@@ -43,6 +45,14 @@ bool NeedsFilePrefix(std::string_view stem) {
   return l.starts_with("page_") || l.starts_with("f_promote") || l == "page";
 }
 
+// A stem that a refused rename has left and that cannot stand: it names a
+// page like the numbered pages or the promotional page, or it holds a line
+// break, which would split the lines of the page listings.
+bool StemCannotStand(std::string_view stem) {
+  return NeedsFilePrefix(stem) ||
+         stem.find_first_of("\r\n") != std::string_view::npos;
+}
+
 // The lower-cased page name of a stem: the key under which page names are
 // compared.
 std::string PageKey(std::string_view stem) {
@@ -51,24 +61,45 @@ std::string PageKey(std::string_view stem) {
   return key;
 }
 
-// Reads the .txt lines of a txt_wrk listing.
-std::vector<std::string> ReadTextListing() {
-  ListBare("txt_wrk", "*.txt", std::string(kTextList));
-  std::vector<std::string> names;
-  LineReader reader(64 * 1024);
-  reader.Open(std::string(kTextList));
-  std::string_view line;
-  while (reader.Next(&line)) {
-    if (ContainsIgnoreCase(line, ".txt")) names.emplace_back(line);
+// Copies every text of txt_in into txt_wrk under its own name. The copy
+// keeps names that differ only in letter case apart (a copy onto a case
+// twin would lose one of the texts); txt_wrk holds no files at this point.
+void CopyTexts(Console& console) {
+  namespace fs = std::filesystem;
+  std::string from = ResolveName("txt_in");
+  std::string to = ResolveName("txt_wrk");
+  for (const std::string& name : MatchingEntries(from, "*.txt")) {
+    std::error_code ec;
+    fs::path src = fs::path(JoinPath(from, name));
+    if (!fs::is_regular_file(fs::status(src, ec))) continue;
+    fs::path dst = fs::path(JoinPath(to, name));
+    // A link left in txt_wrk is replaced, never written through.
+    if (fs::is_symlink(fs::symlink_status(dst, ec))) fs::remove(dst, ec);
+    ec.clear();
+    fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      console.Line("cannot copy " + JoinPath("txt_in", name) + " into txt_wrk: " +
+                   ec.message());
+      continue;
+    }
+    CountBytesWritten(fs::file_size(dst, ec));
   }
-  return names;
+  Discard("out_null.list");
+}
+
+// The texts of txt_wrk in listing order. The listing file is written as the
+// interpreter would; the names are taken from the folder itself, so that a
+// name holding a line break is still one name.
+std::vector<std::string> ListTexts() {
+  ListBare("txt_wrk", "*.txt", std::string(kTextList));
+  return MatchingEntries("txt_wrk", "*.txt");
 }
 
 // One renaming pass: every listed copy whose clean name differs from its
 // name as listed is renamed to the clean name (a rename onto an existing
 // name does nothing).
 void RenamingPass() {
-  for (const std::string& name : ReadTextListing()) {
+  for (const std::string& name : ListTexts()) {
     std::string clean = CleanTextName(TrimBlanks(name));
     if (clean != name) RenameFile("txt_wrk", name, clean);
   }
@@ -76,8 +107,8 @@ void RenamingPass() {
 
 // Writes one page file: the head, the text's lines with their trailing
 // blanks removed, the tail. `text` may be closed (an unreadable text); the
-// pre block then stays empty.
-void WritePage(LineReader& text, LineWriter& page, std::string_view page_name) {
+// pre block then stays empty. Returns the number of text lines.
+long WritePage(LineReader& text, LineWriter& page, std::string_view page_name) {
   page.Line("<HTML>");
   page.Line("<head>");
   page.Line("<meta http-equiv=\"content-type\"  content=\"text/HTML; charset=utf-8\">");
@@ -89,27 +120,32 @@ void WritePage(LineReader& text, LineWriter& page, std::string_view page_name) {
   page.Line("<body>");
   page.Line("<pre>");
   std::string_view line;
-  while (text.Next(&line)) page.Line(TrimTrailingBlanks(line));
+  long lines = 0;
+  while (text.Next(&line)) {
+    page.Line(TrimTrailingBlanks(line));
+    ++lines;
+  }
   page.Line("</pre>");
   page.Line("</body>");
   page.Line("</html>");
+  return lines;
 }
 
 // Converts every listed text of txt_wrk into its page in htm_wrk.
 void ConvertTexts(Console& console) {
   LineReader text;
   LineWriter page;
-  for (const std::string& name : ReadTextListing()) {
+  for (const std::string& name : ListTexts()) {
     std::string page_name = PageNameOf(name);
     std::string text_path = JoinPath("txt_wrk", name);
     bool opened = text.Open(text_path);
     page.Open(JoinPath("htm_wrk", page_name));
-    WritePage(text, page, page_name);
+    long lines = WritePage(text, page, page_name);
     page.Close();
     if (!opened || text.failed()) {
       console.Line("cannot read " + text_path + ": the page " + page_name +
-                   (opened ? " ends where the reading failed"
-                           : " stays empty"));
+                   (lines > 0 ? " ends where the reading failed"
+                              : " stays empty"));
     }
     text.Close();
   }
@@ -151,16 +187,20 @@ std::vector<std::string> DistinctTextNames(const std::vector<std::string>& liste
   result.reserve(listed.size());
   for (const std::string& name : listed) {
     TextName parts = SplitAtTxt(TrimBlanks(name));
-    bool prefix = NeedsFilePrefix(parts.stem);
-    if (!prefix) {
+    bool unfit = StemCannotStand(parts.stem);
+    if (!unfit) {
       std::string key = PageKey(parts.stem);
       if (taken.insert(key).second) {
         result.push_back(name);
         continue;
       }
     }
-    std::string base = prefix ? "file_" + std::string(parts.stem)
-                              : std::string(parts.stem);
+    // An unfit stem is replaced by its clean form, which always stands.
+    std::string base(parts.stem);
+    if (unfit) {
+      std::string clean = CleanTextName(TrimBlanks(name));
+      base.assign(SplitAtTxt(clean).stem);
+    }
     std::string stem = base;
     std::string key = PageKey(stem);
     for (long k = 2; taken.count(key) != 0 || held.count(key) != 0; ++k) {
@@ -178,12 +218,12 @@ Flow RunTextToPage(RunState& state) {
   Console& console = *state.console;
 
   // The copies under clean names; the text's own rule runs twice.
-  CopyFiles("txt_in", "*.txt", "txt_wrk");
+  CopyTexts(console);
   RenamingPass();
   RenamingPass();
 
   // Every text gets a page name of its own, letter case ignored.
-  std::vector<std::string> names = ReadTextListing();
+  std::vector<std::string> names = ListTexts();
   std::vector<std::string> final_names = DistinctTextNames(names);
   for (size_t i = 0; i < names.size(); ++i) {
     if (final_names[i] != names[i]) RenameFile("txt_wrk", names[i], final_names[i]);
@@ -205,12 +245,14 @@ Flow RunTextToPage(RunState& state) {
   // The page set: htm_in and its second copy hold exactly the pages.
   std::string ndx_in = JoinPath("htm_ndx", "htm_in");
   EnsureFolder("htm_in");
-  DeleteFiles("htm_in", "*.*");
+  DeleteEachFile("htm_in", "*.*");
   CopyFiles("htm_wrk", "*.htm", "htm_in");
   EnsureFolder("htm_ndx");
   EnsureFolder(ndx_in);
-  DeleteFiles(ndx_in, "*.*");
+  DeleteEachFile(ndx_in, "*.*");
   CopyFiles("htm_in", "*.htm", ndx_in);
+  Discard("out_null.list");
+  Discard("out_null.txt");
   return Flow::Go();
 }
 

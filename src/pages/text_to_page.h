@@ -22,11 +22,15 @@ std::string PageNameOf(std::string_view listed_name);
 /// every text has a page name of its own, letter case ignored: a text whose
 /// page name an earlier text has already taken gets "_2", "_3"... after the
 /// part before its first ".txt" (numbers whose page name any listed text has
-/// are skipped). A name that still begins like a numbered page or the
-/// promotional page ("page_", "f_promote", "page") because its rename was
-/// refused also gets "file_" in front. Unchanged names are returned as listed.
+/// are skipped). A name that a refused rename has left naming its page like
+/// a numbered page or the promotional page, or holding a line break, takes
+/// its clean name instead, numbered the same way. Unchanged names are
+/// returned as listed.
 std::vector<std::string> DistinctTextNames(const std::vector<std::string>& listed);
 
+/// The phase: copies, renames and converts the texts, shows the pages and
+/// "number of files =" with its prompt ("2" ends the run), then fills htm_in
+/// and htm_ndx/htm_in with exactly the pages of htm_wrk.
 Flow RunTextToPage(RunState& state);
 
 }  // namespace docbase

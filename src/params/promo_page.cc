@@ -24,6 +24,7 @@ void WritePromotionalPage(RunState& state) {
   out.Line("</html>");
   out.Close();
   CopyFileTo("f_promote.htm", JoinPath("htm_in", "f_promote.htm"));
+  Discard("out_null.list");
 }
 
 }  // namespace docbase

@@ -63,17 +63,19 @@ Flow RunPublishing(RunState& state) {
   Publish("index.htm");
   for (long g = 1; g <= state.page_groups; ++g) Publish("s_" + Decimal(g) + ".htm");
 
-  DeleteFiles("", "*.htm*");
-  DeleteFiles("", "*.list");
-  ListBare("", "*.txt", "dir_01.txt");
-  DeleteListed("", "dir_01.txt");
+  if (!state.options.keep_work) {
+    DeleteFiles("", "*.htm*");
+    DeleteFiles("", "*.list");
+    ListBare("", "*.txt", "dir_01.txt");
+    DeleteListed("", "dir_01.txt");
 
-  RemoveFolderTree("htm_in");
-  RemoveFolderTree(JoinPath("htm_ndx", "htm_in"));
-  RemoveFolderTree("htm_ndx");
-  RemoveFolderTree("htm_wrk");
-  RemoveFolderTree("txt_wrk");
-  RemoveFolderTree("wrd_24");
+    RemoveFolderTree("htm_in");
+    RemoveFolderTree(JoinPath("htm_ndx", "htm_in"));
+    RemoveFolderTree("htm_ndx");
+    RemoveFolderTree("htm_wrk");
+    RemoveFolderTree("txt_wrk");
+    RemoveFolderTree("wrd_24");
+  }
 
   Progress(state, 100);
   console.Line("");

@@ -72,41 +72,66 @@ std::string FileName(const fs::directory_entry& e) {
 }
 
 // The case-insensitive lookup scans a folder once and keeps a map from
-// lower-cased names to real names, so that opening many lower-cased names
-// in one large folder does not scan it again for every name. The map is
-// rebuilt when the folder's modification time changes; a miss rebuilds it
-// too unless the folder was already older than the clock's coarseness when
-// it was scanned (then nothing can have been added unnoticed).
+// lower-cased names to real names, so that looking up many lower-cased names
+// in one large folder does not scan it again for every name. The commands
+// below apply their own changes to the map; a change by anyone else shows in
+// the folder's modification time and the map is scanned again. A name that
+// is not in the map is taken as absent when the scan was made well after the
+// folder's last change, or when no file was written since the map was last
+// brought up to date (otherwise a file made within the clock's last tick
+// could be missing from it).
 struct FolderNames {
+  struct Names {
+    std::string first;  // the real name first in listing order
+    int count = 0;      // real names with this lower-cased form
+  };
   std::string key;  // absolute folder path
   bool valid = false;
-  bool trusted = false;
+  bool settled = false;  // scanned long after the folder's last change
   fs::file_time_type mtime;
-  std::unordered_map<std::string, std::string> names;  // lower -> real
+  unsigned long long written =
+      0;  // TotalBytesWritten() when brought up to date
+  std::unordered_map<std::string, Names> names;
 };
 
 constexpr size_t kCachedFolders = 4;
 FolderNames g_folders[kCachedFolders];
 size_t g_next_folder = 0;
 
+std::string FolderKey(const std::string& dir) {
+  std::error_code ec;
+  std::string key = fs::absolute(PathOf(dir), ec).string();
+  if (ec) return std::string();
+  while (key.size() > 1 && IsSeparator(key.back())) key.pop_back();
+  return key;
+}
+
+FolderNames* CachedFolder(const std::string& key) {
+  if (key.empty()) return nullptr;
+  for (FolderNames& c : g_folders) {
+    if (c.valid && c.key == key) return &c;
+  }
+  return nullptr;
+}
+
+void AddName(FolderNames* f, std::string real) {
+  FolderNames::Names& n = f->names[AsciiLower(real)];
+  if (n.count == 0 || ListingLess(real, n.first)) n.first = std::move(real);
+  ++n.count;
+}
+
 void Rebuild(FolderNames* f, const std::string& dir) {
   std::error_code ec;
   f->names.clear();
   f->valid = false;
+  f->written = TotalBytesWritten();
   f->mtime = fs::last_write_time(PathOf(dir), ec);
   if (ec) return;
-  f->trusted = fs::file_time_type::clock::now() - f->mtime >
-               std::chrono::seconds(2);
+  f->settled =
+      fs::file_time_type::clock::now() - f->mtime > std::chrono::seconds(2);
   for (fs::directory_iterator it(PathOf(dir), ec), end; !ec && it != end;
        it.increment(ec)) {
-    std::string real = FileName(*it);
-    std::string lower = AsciiLower(real);
-    auto found = f->names.find(lower);
-    if (found == f->names.end()) {
-      f->names.emplace(std::move(lower), std::move(real));
-    } else if (ListingLess(real, found->second)) {
-      found->second = std::move(real);
-    }
+    AddName(f, FileName(*it));
   }
   f->valid = true;
 }
@@ -115,13 +140,9 @@ void Rebuild(FolderNames* f, const std::string& dir) {
 /// case (the first in listing order when there are several).
 bool FindIgnoringCase(const std::string& dir, std::string_view name,
                       std::string* real) {
-  std::error_code ec;
-  std::string key = fs::absolute(PathOf(dir), ec).string();
-  if (ec) return false;
-  FolderNames* f = nullptr;
-  for (FolderNames& c : g_folders) {
-    if (c.valid && c.key == key) f = &c;
-  }
+  std::string key = FolderKey(dir);
+  if (key.empty()) return false;
+  FolderNames* f = CachedFolder(key);
   bool fresh = false;
   if (f == nullptr) {
     f = &g_folders[g_next_folder];
@@ -130,6 +151,7 @@ bool FindIgnoringCase(const std::string& dir, std::string_view name,
     Rebuild(f, dir);
     fresh = true;
   } else {
+    std::error_code ec;
     fs::file_time_type now = fs::last_write_time(PathOf(dir), ec);
     if (ec) {
       f->valid = false;
@@ -140,17 +162,80 @@ bool FindIgnoringCase(const std::string& dir, std::string_view name,
       fresh = true;
     }
   }
+  if (!f->valid) return false;
   std::string lower = AsciiLower(name);
   for (;;) {
     auto it = f->names.find(lower);
-    if (it != f->names.end() && EntryExists(JoinPath(dir, it->second))) {
-      *real = it->second;
+    if (it != f->names.end() && EntryExists(JoinPath(dir, it->second.first))) {
+      *real = it->second.first;
       return true;
     }
-    if (fresh || (it == f->names.end() && f->trusted)) return false;
+    bool trusted = f->settled || f->written == TotalBytesWritten();
+    if (fresh || (it == f->names.end() && trusted)) return false;
     Rebuild(f, dir);
     fresh = true;
   }
+}
+
+/// One change that a command makes to a folder (an entry removed and/or
+/// added), applied to the folder's map when the map was up to date before.
+class FolderChange {
+ public:
+  /// REQUIRES: `path` is a real path (letter case resolved).
+  explicit FolderChange(const std::string& path) {
+    size_t cut = path.size();
+    while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
+    dir_ = cut == 0 ? std::string(".") : path.substr(0, cut);
+    f_ = CachedFolder(FolderKey(dir_));
+    if (f_ == nullptr) return;
+    std::error_code ec;
+    if (fs::last_write_time(PathOf(dir_), ec) != f_->mtime || ec) {
+      f_->valid = false;
+      f_ = nullptr;
+    }
+  }
+  void Removed(std::string_view name) {
+    if (f_ == nullptr) return;
+    auto it = f_->names.find(AsciiLower(name));
+    if (it == f_->names.end()) return;
+    if (it->second.count > 1) {
+      f_->valid = false;  // which variant comes first now needs a scan
+      f_ = nullptr;
+      return;
+    }
+    f_->names.erase(it);
+  }
+  void Added(std::string_view name) {
+    if (f_ != nullptr) AddName(f_, std::string(name));
+  }
+  ~FolderChange() {
+    if (f_ == nullptr) return;
+    std::error_code ec;
+    f_->mtime = fs::last_write_time(PathOf(dir_), ec);
+    if (ec) f_->valid = false;
+    f_->settled = false;
+    f_->written = TotalBytesWritten();
+  }
+
+ private:
+  std::string dir_;
+  FolderNames* f_ = nullptr;
+};
+
+std::string LeafOf(const std::string& path) {
+  size_t cut = path.size();
+  while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
+  return path.substr(cut);
+}
+
+/// Removes one entry (a link as a link, a folder only when empty) and keeps
+/// the folder's map up to date.
+bool RemoveEntry(const std::string& real) {
+  FolderChange change(real);
+  std::error_code ec;
+  if (!fs::remove(PathOf(real), ec) || ec) return false;
+  change.Removed(LeafOf(real));
+  return true;
 }
 
 /// Opens the file that a command's "> listing" names, creating or emptying
@@ -161,7 +246,8 @@ bool OpenOutput(LineWriter* out, const std::string& listing, bool append) {
   while (cut > 0 && !IsSeparator(listing[cut - 1])) --cut;
   std::string path = listing;
   if (cut > 0) {
-    std::string folder = ResolveName(std::string_view(listing).substr(0, cut - 1));
+    std::string folder =
+        ResolveName(std::string_view(listing).substr(0, cut - 1));
     if (!IsRealFolder(folder.empty() ? std::string(1, kSeparator) : folder)) {
       Complain("Cannot write " + listing + ": the folder does not exist.");
       return false;
@@ -178,10 +264,13 @@ bool CopyBytes(const std::string& src, const std::string& dst) {
   std::error_code ec;
   fs::file_status st = EntryStatus(dst);
   if (fs::is_directory(st)) return false;
-  if (fs::is_symlink(st)) fs::remove(PathOf(dst), ec);
+  if (fs::is_symlink(st) && !RemoveEntry(dst)) return false;
+  bool existed = EntryExists(dst);
+  FolderChange change(dst);
   fs::copy_file(PathOf(src), PathOf(dst), fs::copy_options::overwrite_existing,
                 ec);
   if (ec) return false;
+  if (!existed) change.Added(LeafOf(dst));
   CountBytesWritten(fs::file_size(PathOf(dst), ec));
   return true;
 }
@@ -362,18 +451,22 @@ void MakeFolder(std::string_view folder) {
              ": it exists already.");
     return;
   }
+  FolderChange change(real);
   std::error_code ec;
   if (!fs::create_directory(PathOf(real), ec) || ec) {
     Complain("Cannot make folder " + std::string(folder) + ".");
+    return;
   }
+  change.Added(LeafOf(real));
 }
 
 void RemoveFolder(std::string_view folder) {
   std::string real = ResolveName(folder);
   fs::file_status st = EntryStatus(real);
   std::error_code ec;
+  bool removed = false;
   if (fs::is_symlink(st)) {
-    fs::remove(PathOf(real), ec);
+    removed = RemoveEntry(real);
   } else if (!fs::is_directory(st)) {
     Complain("Cannot remove folder " + std::string(folder) +
              ": there is no such folder.");
@@ -383,9 +476,9 @@ void RemoveFolder(std::string_view folder) {
              ": it is not empty.");
     return;
   } else {
-    fs::remove(PathOf(real), ec);
+    removed = RemoveEntry(real);
   }
-  if (ec) Complain("Cannot remove folder " + std::string(folder) + ".");
+  if (!removed) Complain("Cannot remove folder " + std::string(folder) + ".");
 }
 
 void DeleteFiles(std::string_view folder, std::string_view pattern) {
@@ -400,12 +493,12 @@ void DeleteFiles(std::string_view folder, std::string_view pattern) {
     std::string path = JoinPath(real, name);
     if (!IsFileEntry(path)) continue;
     any = true;
-    std::error_code ec;
-    if (!fs::remove(PathOf(path), ec) || ec) {
+    if (!RemoveEntry(path)) {
       Complain("Cannot delete " + Shown(folder, name) + ".");
     }
   }
-  if (!any) Complain("No file to delete matches " + Shown(folder, pattern) + ".");
+  if (!any)
+    Complain("No file to delete matches " + Shown(folder, pattern) + ".");
 }
 
 void DeleteEachFile(std::string_view folder, std::string_view pattern) {
@@ -413,8 +506,7 @@ void DeleteEachFile(std::string_view folder, std::string_view pattern) {
   for (const std::string& name : MatchingEntries(folder, pattern)) {
     std::string path = JoinPath(real, name);
     if (!IsFileEntry(path)) continue;
-    std::error_code ec;
-    if (!fs::remove(PathOf(path), ec) || ec) {
+    if (!RemoveEntry(path)) {
       Complain("Cannot delete " + Shown(folder, name) + ".");
     }
   }
@@ -431,8 +523,7 @@ void DeleteFile(std::string_view path) {
     Complain("Cannot delete " + std::string(path) + ": it is a folder.");
     return;
   }
-  std::error_code ec;
-  if (!fs::remove(PathOf(real), ec) || ec) {
+  if (!RemoveEntry(real)) {
     Complain("Cannot delete " + std::string(path) + ".");
   }
 }
@@ -472,8 +563,7 @@ void DeleteListedFile(std::string_view folder, std::string_view listed) {
     }
     if (cut == rest.size()) {
       if (IsRealFolder(next)) return;  // folders are left to "rd"
-      std::error_code ec;
-      if (!fs::remove(PathOf(next), ec) || ec) {
+      if (!RemoveEntry(next)) {
         Complain("Cannot delete " + std::string(listed) + ".");
       }
       return;
@@ -504,8 +594,8 @@ void CopyFiles(std::string_view folder, std::string_view pattern,
     any = true;
     std::string dst = JoinPath(real_dest, name);
     std::string found;
-    if (!EntryExists(dst) && FindIgnoringCase(real_dest.empty() ? "." : real_dest,
-                                              name, &found)) {
+    if (!EntryExists(dst) &&
+        FindIgnoringCase(real_dest.empty() ? "." : real_dest, name, &found)) {
       dst = JoinPath(real_dest, found);
     }
     if (!CopyBytes(src, dst)) {
@@ -551,17 +641,23 @@ void RenameFile(std::string_view folder, std::string_view old_name,
     }
   }
   std::string found;
-  if (new_name.empty() ||
-      EntryExists(JoinPath(real_folder, new_name)) ||
+  if (new_name.empty() || EntryExists(JoinPath(real_folder, new_name)) ||
       FindIgnoringCase(real_folder.empty() ? "." : real_folder, new_name,
                        &found)) {
     Complain("Cannot rename " + shown + ": " + std::string(new_name) +
              " exists already.");
     return;
   }
+  std::string new_path = JoinPath(real_folder, new_name);
+  FolderChange change(new_path);
   std::error_code ec;
-  fs::rename(PathOf(old_path), PathOf(JoinPath(real_folder, new_name)), ec);
-  if (ec) Complain("Cannot rename " + shown + ".");
+  fs::rename(PathOf(old_path), PathOf(new_path), ec);
+  if (ec) {
+    Complain("Cannot rename " + shown + ".");
+    return;
+  }
+  change.Removed(LeafOf(old_path));
+  change.Added(new_name);
 }
 
 bool MoveFileTo(std::string_view src, std::string_view dst) {
@@ -572,11 +668,20 @@ bool MoveFileTo(std::string_view src, std::string_view dst) {
              ".");
     return false;
   }
-  std::error_code ec;
-  fs::rename(PathOf(real), PathOf(target), ec);
-  if (!ec) return true;
+  {
+    bool existed = EntryExists(target);
+    FolderChange from(real);
+    FolderChange to(target);
+    std::error_code ec;
+    fs::rename(PathOf(real), PathOf(target), ec);
+    if (!ec) {
+      from.Removed(LeafOf(real));
+      if (!existed) to.Added(LeafOf(target));
+      return true;
+    }
+  }
   if (CopyBytes(real, target)) {
-    fs::remove(PathOf(real), ec);
+    RemoveEntry(real);
     return true;
   }
   Complain("Cannot move " + std::string(src) + " to " + std::string(dst) + ".");
@@ -593,9 +698,18 @@ bool LinkOrCopy(std::string_view src, std::string_view dst) {
              ".");
     return false;
   }
-  if (EntryExists(target)) fs::remove(PathOf(target), ec);
-  fs::create_hard_link(PathOf(real), PathOf(target), ec);
-  if (!ec) return true;
+  if (EntryExists(target) && !RemoveEntry(target)) {
+    Complain("Cannot replace " + std::string(dst) + ".");
+    return false;
+  }
+  {
+    FolderChange change(target);
+    fs::create_hard_link(PathOf(real), PathOf(target), ec);
+    if (!ec) {
+      change.Added(LeafOf(target));
+      return true;
+    }
+  }
   if (CopyBytes(real, target)) return true;
   Complain("Cannot copy " + std::string(src) + " to " + std::string(dst) + ".");
   return false;
@@ -606,8 +720,7 @@ void SortFile(const std::string& input, const std::string& output,
   SortLinesBounded(ResolveName(input), output, ignore_case);
 }
 
-void FindExe(const std::string& input, const std::string& output,
-             bool header) {
+void FindExe(const std::string& input, const std::string& output, bool header) {
   LineWriter out;
   if (!OpenOutput(&out, output, false)) return;
   LineReader in;
@@ -670,9 +783,7 @@ std::string ResolveName(std::string_view path) {
 #endif
 }
 
-bool IsFolder(std::string_view path) {
-  return IsRealFolder(ResolveName(path));
-}
+bool IsFolder(std::string_view path) { return IsRealFolder(ResolveName(path)); }
 
 void SetListedProgramName(std::string_view name) {
   g_listed_program = std::string(name);

@@ -42,6 +42,7 @@ struct RunOptions {
   long sort_chunk_lines = 2000;     ///< lines a chunk file of the sort holds
   long sort_merge_width = 50;       ///< chunk files merged in one pass
   bool stats = false;               ///< print phase statistics at the end
+  bool keep_work = false;           ///< leave the working files for inspection
 };
 
 struct RunState {

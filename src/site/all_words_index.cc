@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/ascii.h"
 #include "common/io.h"
 #include "common/numbers.h"
 #include "common/record.h"

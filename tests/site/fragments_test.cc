@@ -114,8 +114,10 @@ TEST(FragmentsTest, EveryLineEndsWithCrLf) {
   std::string bytes = docbase_test::ReadFile(path);
   ASSERT_GE(bytes.size(), 2u);
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') EXPECT_EQ(bytes[i - 1], '\r') << "at byte " << i;
+  for (size_t i = 1; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') {
+      EXPECT_EQ(bytes[i - 1], '\r') << "at byte " << i;
+    }
   }
 }
 

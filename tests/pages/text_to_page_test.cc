@@ -1,0 +1,262 @@
+// Tests of the text-to-page conversion: clean names, page names, the
+// collision rule, the page files and the phase in a program folder.
+#include "pages/text_to_page.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/ascii.h"
+#include "run/console.h"
+#include "test_util.h"
+
+namespace docbase {
+namespace {
+
+using docbase_test::ListDir;
+using docbase_test::ReadFile;
+using docbase_test::ScopedCwd;
+using docbase_test::TempDir;
+using docbase_test::WriteFile;
+
+TEST(CleanTextName, Table) {
+  struct Case {
+    const char* name;
+    const char* clean;
+  } cases[] = {
+      {"report_2.txt", "report_2.txt"},  // already clean
+      {"page_1.txt", "file_page_1.txt"},
+      {"Page-2.TXT", "file_Page_2.TXT"},
+      {"my file-2.txt", "my_file_2.txt"},
+      {"notes .txt", "notes.txt"},  // the blank before ".txt" goes
+      {" lead.txt", "lead.txt"},
+      {"a.b.txt", "a_b.txt"},
+      {"caf\xC3\xA9.txt", "caf__.txt"},  // a two-byte letter gives two "_"
+      {"f_promote.txt", "file_f_promote.txt"},
+      {"F-Promote2.txt", "file_F_Promote2.txt"},
+      {"page.txt", "file_page.txt"},
+      {"PAGE.Txt", "file_PAGE.Txt"},
+      {"page2.txt", "page2.txt"},
+      {"pages.txt", "pages.txt"},
+      {"a.txt.txt", "a.txt.txt"},  // the rest from the first ".txt" stays
+      {"x y.TXT.t x t", "x_y.TXT.t x t"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.clean, CleanTextName(c.name)) << c.name;
+  }
+}
+
+TEST(PageNameOf, Table) {
+  struct Case {
+    const char* listed;
+    const char* page;
+  } cases[] = {
+      {"a.txt", "a.htm"},
+      {"file_Page_2.TXT", "file_Page_2.htm"},
+      {"a.txt.txt", "a.htm"},
+      {"my file.txt", "my file.htm"},
+      {"  padded.txt", "padded.htm"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.page, PageNameOf(c.listed)) << c.listed;
+  }
+}
+
+TEST(DistinctTextNames, EveryTextGetsItsOwnPageName) {
+  struct Case {
+    std::vector<std::string> listed;  // in listing order
+    std::vector<std::string> final_names;
+  } cases[] = {
+      {{"a.txt", "b.txt"}, {"a.txt", "b.txt"}},
+      // Case twins.
+      {{"A.txt", "a.txt"}, {"A.txt", "a_2.txt"}},
+      // Both give the page a.htm.
+      {{"a.txt", "a.txt.txt"}, {"a.txt", "a_2.txt.txt"}},
+      // A number whose page name a later text has is skipped.
+      {{"A.txt", "a.txt", "a_2.txt"}, {"A.txt", "a_3.txt", "a_2.txt"}},
+      {{"a.TXT", "a.txt", "A.txt.txt"}, {"a.TXT", "a_2.txt", "A_3.txt.txt"}},
+      // A refused rename keeps the blank; the page names still differ.
+      {{"my file.txt", "my_file.txt"}, {"my file.txt", "my_file.txt"}},
+      // Leftovers of refused renames still may not look like numbered pages
+      // or the promotional page.
+      {{"file_page_1.txt", "page_1.txt"}, {"file_page_1.txt", "file_page_1_2.txt"}},
+      {{"f_promote.txt"}, {"file_f_promote.txt"}},
+      {{"file_page.txt", "page.txt"}, {"file_page.txt", "file_page_2.txt"}},
+      // A line break would split the page listings.
+      {{"a\nb.txt", "a_b.txt"}, {"a_b_2.txt", "a_b.txt"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.final_names, DistinctTextNames(c.listed)) << c.listed[0];
+  }
+}
+
+// A program folder as the first half of the folder checks leaves it: txt_in
+// with the texts, txt_wrk and htm_wrk empty.
+class TextToPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(dir_.File("txt_in"));
+    std::filesystem::create_directory(dir_.File("txt_wrk"));
+    std::filesystem::create_directory(dir_.File("htm_wrk"));
+  }
+
+  void AddText(const std::string& name, const std::string& bytes) {
+    WriteFile(dir_.File("txt_in/" + name), bytes);
+    ++state_.input_files;
+  }
+
+  // Name and bytes of every entry of a folder.
+  std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : ListDir(dir_.File(folder))) {
+      files[name] = ReadFile(dir_.File(folder + "/" + name));
+    }
+    return files;
+  }
+
+  Flow Run(const std::string& keys = "") {
+    console_ = std::make_unique<ScriptedConsole>(keys);
+    state_.console = console_.get();
+    ScopedCwd cwd(dir_.path());
+    return RunTextToPage(state_);
+  }
+
+  // The page file the data model gives for `lines`.
+  static std::string Page(const std::string& page_name,
+                          const std::vector<std::string>& lines) {
+    std::string page =
+        "<HTML>\r\n<head>\r\n"
+        "<meta http-equiv=\"content-type\"  content=\"text/HTML; charset=utf-8\">\r\n"
+        "<title>\r\nhtm_wrk\\" +
+        page_name + "\r\n</title>\r\n</head>\r\n<body>\r\n<pre>\r\n";
+    for (const std::string& line : lines) page += line + "\r\n";
+    page += "</pre>\r\n</body>\r\n</html>\r\n";
+    return page;
+  }
+
+  TempDir dir_;
+  RunState state_;
+  std::unique_ptr<ScriptedConsole> console_;
+};
+
+TEST_F(TextToPageTest, WritesPagesExactlyAndPublishesThem) {
+  state_.options.yes = true;
+  // LF, CR LF and a lone CR all end a line; trailing blanks go, leading
+  // blanks and tabs stay, nothing is escaped.
+  AddText("Notes 1.txt", "  first  \r\n\tx <b> & y   \rlast\n\nend");
+  AddText("page_1.txt", "");
+  AddText("a.b.txt", "one\n");
+
+  Flow flow = Run();
+  EXPECT_FALSE(flow.ended);
+
+  std::map<std::string, std::string> expected = {
+      {"Notes_1.htm",
+       Page("Notes_1.htm", {"  first", "\tx <b> & y", "last", "", "end"})},
+      {"file_page_1.htm", Page("file_page_1.htm", {})},
+      {"a_b.htm", Page("a_b.htm", {"one"})},
+  };
+  EXPECT_EQ(expected, Snapshot("htm_wrk"));
+  EXPECT_EQ(expected, Snapshot("htm_in"));
+  EXPECT_EQ(expected, Snapshot("htm_ndx/htm_in"));
+
+  std::vector<std::string> copies = {"Notes_1.txt", "a_b.txt", "file_page_1.txt"};
+  EXPECT_EQ(copies, ListDir(dir_.File("txt_wrk")));
+
+  const std::string& out = console_->output();
+  EXPECT_NE(std::string::npos,
+            out.find("----- dir htm_wrk -----\r\na_b.htm\r\nfile_page_1.htm\r\n"
+                     "Notes_1.htm\r\n\r\n-----------------------\r\n"
+                     "number of files = 3\r\n\r\n<1> continue\r\n<2> end\r\n"))
+      << out;
+  EXPECT_EQ("\r\n", out.substr(out.size() - 2));
+}
+
+TEST_F(TextToPageTest, EveryTextGetsOnePageWithItsOwnContentAndTxtInStays) {
+  state_.options.yes = true;
+  const std::string names[] = {
+      "A.txt",         "a.txt",    "a.txt.txt",       "my file.txt",
+      "my_file.txt",   " lead.txt", "f_promote.txt",  "page.txt",
+      "caf\xC3\xA9.txt", "two\nlines.txt"};
+  // Each text holds one line that names it (a line break in the name would
+  // end the line: it shows as "|").
+  auto content = [](std::string name) {
+    for (char& c : name) c = c == '\n' ? '|' : c;
+    return "text of " + name;
+  };
+  for (const std::string& name : names) AddText(name, content(name) + "\n");
+  std::map<std::string, std::string> before = Snapshot("txt_in");
+
+  Run();
+
+  EXPECT_EQ(before, Snapshot("txt_in"));
+  std::map<std::string, std::string> pages = Snapshot("htm_in");
+  ASSERT_EQ(std::size(names), pages.size());
+  // Each text's line stands in exactly one page, under a page name that no
+  // other page shares even when letter case is ignored.
+  std::map<std::string, int> lower_names;
+  for (const auto& [page, bytes] : pages) {
+    std::string lower = AsciiLower(page);
+    EXPECT_EQ(1, ++lower_names[lower]) << page;
+    EXPECT_NE("f_promote.htm", lower);
+    EXPECT_NE(0u, lower.rfind("page", 0)) << page;
+  }
+  for (const std::string& name : names) {
+    std::string line = "\r\n" + content(name) + "\r\n</pre>";
+    int found = 0;
+    for (const auto& [page, bytes] : pages) found += bytes.find(line) != std::string::npos;
+    EXPECT_EQ(1, found) << name;
+  }
+  EXPECT_TRUE(pages.count("my file.htm"));
+  EXPECT_TRUE(pages.count("my_file.htm"));
+  EXPECT_TRUE(pages.count("lead.htm"));
+  EXPECT_TRUE(pages.count("file_f_promote.htm"));
+  EXPECT_TRUE(pages.count("file_page.htm"));
+  EXPECT_TRUE(pages.count("caf__.htm"));
+  EXPECT_TRUE(pages.count("two_lines.htm"));
+}
+
+TEST_F(TextToPageTest, AnUnreadableTextGivesAnEmptyPageAndALine) {
+  state_.options.yes = true;
+  AddText("good.txt", "ok\n");
+  std::filesystem::create_symlink("nowhere.txt", dir_.File("txt_wrk/broken.txt"));
+
+  Run();
+
+  EXPECT_EQ(Page("broken.htm", {}), ReadFile(dir_.File("htm_in/broken.htm")));
+  EXPECT_EQ(Page("good.htm", {"ok"}), ReadFile(dir_.File("htm_in/good.htm")));
+  EXPECT_NE(std::string::npos,
+            console_->output().find("cannot read txt_wrk/broken.txt: the page "
+                                    "broken.htm stays empty\r\n"))
+      << console_->output();
+}
+
+TEST_F(TextToPageTest, TwoAtThePromptEndsBeforeThePageSet) {
+  AddText("a.txt", "x\n");
+  Flow flow = Run("2");
+  EXPECT_TRUE(flow.ended);
+  EXPECT_EQ(kExitDone, flow.exit_code);
+  EXPECT_EQ(std::vector<std::string>{"a.htm"}, ListDir(dir_.File("htm_wrk")));
+  EXPECT_FALSE(docbase_test::Exists(dir_.File("htm_in")));
+}
+
+TEST_F(TextToPageTest, PageSetHoldsExactlyThePagesOfHtmWrk) {
+  state_.options.yes = true;
+  AddText("a.txt", "x\n");
+  std::filesystem::create_directories(dir_.File("htm_ndx/htm_in"));
+  std::filesystem::create_directory(dir_.File("htm_in"));
+  WriteFile(dir_.File("htm_in/old.htm"), "stale");
+  WriteFile(dir_.File("htm_ndx/htm_in/old.htm"), "stale");
+
+  Run();
+
+  std::vector<std::string> pages = {"a.htm"};
+  EXPECT_EQ(pages, ListDir(dir_.File("htm_in")));
+  EXPECT_EQ(pages, ListDir(dir_.File("htm_ndx/htm_in")));
+}
+
+}  // namespace
+}  // namespace docbase

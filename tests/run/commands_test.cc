@@ -1,0 +1,342 @@
+// The command layer on real temporary folders: listings, wildcards, the
+// failing commands that must change nothing, links that must not be
+// followed, and the lookup of lower-cased names.
+#include "run/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/ascii.h"
+#include "test_util.h"
+
+namespace docbase {
+namespace {
+
+namespace fs = std::filesystem;
+using docbase_test::Exists;
+using docbase_test::ListDir;
+using docbase_test::ReadCrlfLines;
+using docbase_test::ReadFile;
+using docbase_test::ScopedCwd;
+using docbase_test::TempDir;
+using docbase_test::WriteFile;
+
+TEST(WildcardMatchTest, Table) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.txt", "a.txt", true},
+      {"*.txt", "A.TXT", true},
+      {"*.txt", "a.txt.bak", false},
+      {"*.txt", "notes .txt", true},
+      {"*.txt", ".txt", true},
+      {"*.txt", "atxt", false},
+      {"*.htm*", "a.html", true},
+      {"*.htm*", "a.htm.txt", true},
+      {"*.htm*", "ahtm", false},
+      {"page_*.htm", "PAGE_01.HTM", true},
+      {"page_*.htm", "page_01.html", false},
+      {"page_*.htm", "xpage_01.htm", false},
+      {"*.", "htm_in", true},
+      {"*.", "a.txt", false},
+      {"*.", ".hidden", false},
+      {"*.*", "noext", true},
+      {"*.*", "a.b", true},
+      {"check_*.txt", "check_01.txt", true},
+      {"check_*.txt", "check.txt", false},
+      {"?.txt", "a.txt", true},
+      {"?.txt", "ab.txt", false},
+      {"*", "anything at all", true},
+      {"f_01.*", "f_01", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match)
+        << c.pattern << " vs " << c.name;
+  }
+}
+
+TEST(ListingLessTest, LettersWithoutCaseThenBytes) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool less;
+  } cases[] = {
+      {"a.txt", "B.txt", true},  // letters compare without case
+      {"B.txt", "a.txt", false},
+      {"A.txt", "a.txt", true},  // equal but for case: byte order decides
+      {"a.txt", "A.txt", false},
+      {"ab", "abc", true},  // a prefix comes first
+      {"_x", "ax", true},   // '_' (95) before 'a' (97) once lower-cased
+      {"Zx", "_x", false},  // 'z' (122) after '_'
+      {"a", "a", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ListingLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+  }
+}
+
+TEST(JoinPathTest, EmptyFolderIsTheProgramFolder) {
+  EXPECT_EQ(JoinPath("", "a.txt"), "a.txt");
+  EXPECT_EQ(
+      JoinPath("htm_out", "a.txt"),
+      "htm_out" + std::string(1, fs::path::preferred_separator) + "a.txt");
+}
+
+// A program folder with a folder "f" that holds names in both letter cases,
+// a name with blanks, a name without a dot, a hidden name, a subfolder and a
+// link to a file outside the program folder.
+class CommandsTest : public ::testing::Test {
+ protected:
+  CommandsTest() : cwd_(dir_.path()) {
+    fs::create_directory("f");
+    WriteFile("f/B.txt", "bee");
+    WriteFile("f/a.txt", "a");
+    WriteFile("f/c d.txt", "cd");
+    WriteFile("f/noext", "n");
+    WriteFile("f/.hidden.txt", "h");
+    fs::create_directory("f/Sub");
+    WriteFile("f/Sub/Deep.txt", "deep");
+    WriteFile(outside_.File("target.txt"), "precious");
+    fs::create_symlink(outside_.File("target.txt"), "f/link.txt");
+  }
+
+  std::string Cwd() const { return fs::current_path().string(); }
+
+  TempDir dir_;
+  TempDir outside_;
+  ScopedCwd cwd_;
+};
+
+TEST_F(CommandsTest, BareListingsInListingOrder) {
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"*.*",
+       {".hidden.txt", "a.txt", "B.txt", "c d.txt", "link.txt", "noext",
+        "Sub"}},
+      {"*.txt", {".hidden.txt", "a.txt", "B.txt", "c d.txt", "link.txt"}},
+      {"*.", {"noext", "Sub"}},
+      {"*.htm", {}},
+  };
+  for (const Case& c : cases) {
+    ListBare("f", c.pattern, "out.txt");
+    EXPECT_EQ(ReadCrlfLines("out.txt"), c.lines) << c.pattern;
+  }
+}
+
+TEST_F(CommandsTest, BareListingAppendsAndNamesItself) {
+  ListBare("", "*.txt", "dir_01.txt");
+  EXPECT_EQ(ReadCrlfLines("dir_01.txt"),
+            std::vector<std::string>{"dir_01.txt"});
+  ListBare("f", "a.*", "dir_01.txt", /*append=*/true);
+  EXPECT_EQ(ReadCrlfLines("dir_01.txt"),
+            (std::vector<std::string>{"dir_01.txt", "a.txt"}));
+}
+
+TEST_F(CommandsTest, MissingFolderGivesAnEmptyListing) {
+  WriteFile("out.txt", "old\r\n");
+  ListBare("nowhere", "*.txt", "out.txt");
+  EXPECT_TRUE(Exists("out.txt"));
+  EXPECT_EQ(ReadFile("out.txt"), "");
+}
+
+TEST_F(CommandsTest, ListingIntoMissingFolderWritesNothing) {
+  ListBare("f", "*.*", JoinPath("nowhere", "out.txt"));
+  EXPECT_FALSE(Exists("nowhere"));
+}
+
+TEST_F(CommandsTest, FullListingNamesTheProgramNotThePath) {
+  SetListedProgramName("www.site.org.exe");
+  ListFull("f", "", "full.txt");
+  std::vector<std::string> lines = ReadCrlfLines("full.txt");
+  std::vector<std::string> names = {".hidden.txt", "a.txt", "B.txt", "c d.txt",
+                                    "link.txt",    "noext", "Sub"};
+  ASSERT_GT(lines.size(), names.size());
+  size_t header = lines.size() - names.size();
+  bool names_program = false;
+  for (size_t i = 0; i < header; ++i) {
+    EXPECT_EQ(lines[i].find(Cwd()), std::string::npos) << lines[i];
+    if (lines[i].find("www.site.org.exe") != std::string::npos) {
+      names_program = true;
+    }
+  }
+  EXPECT_TRUE(names_program);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& line = lines[header + i];
+    ASSERT_GE(line.size(), names[i].size());
+    EXPECT_EQ(line.substr(line.size() - names[i].size()), names[i]);
+  }
+  EXPECT_NE(lines[header + 6].find("<DIR>"), std::string::npos);
+  EXPECT_NE(lines[header + 2].find(" 3 B.txt"), std::string::npos);  // size
+}
+
+TEST_F(CommandsTest, RecursiveListingHasAbsolutePathsFolderByFolder) {
+  ListRecursive("f", "rec.txt");
+  const char sep = fs::path::preferred_separator;
+  std::string f = Cwd() + sep + "f" + sep;
+  EXPECT_EQ(
+      ReadCrlfLines("rec.txt"),
+      (std::vector<std::string>{f + ".hidden.txt", f + "a.txt", f + "B.txt",
+                                f + "c d.txt", f + "link.txt", f + "noext",
+                                f + "Sub", f + "Sub" + sep + "Deep.txt"}));
+}
+
+TEST_F(CommandsTest, MakeFolderOnExistingFolderChangesNothing) {
+  testing::internal::CaptureStderr();
+  MakeFolder("f");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_TRUE(Exists("f/a.txt"));
+  MakeFolder("new");
+  EXPECT_TRUE(IsFolder("new"));
+}
+
+TEST_F(CommandsTest, RemoveFolderKeepsAFolderThatIsNotEmpty) {
+  testing::internal::CaptureStderr();
+  RemoveFolder("f");
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(Exists("f/Sub/Deep.txt"));
+  fs::create_directory("empty");
+  RemoveFolder("EMPTY");  // found without regard to letter case
+  EXPECT_FALSE(Exists("empty"));
+}
+
+TEST_F(CommandsTest, DeleteRemovesLinksButNotTheirTargetsNorFolders) {
+  DeleteFiles("f", "*.*");
+  EXPECT_EQ(ListDir("f"), std::vector<std::string>{"Sub"});
+  EXPECT_TRUE(Exists("f/Sub/Deep.txt"));
+  EXPECT_EQ(ReadFile(outside_.File("target.txt")), "precious");
+}
+
+TEST_F(CommandsTest, DeleteOfNothingComplainsOnce) {
+  testing::internal::CaptureStderr();
+  DeleteFiles("f", "*.htm");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  testing::internal::CaptureStderr();
+  DeleteEachFile("f", "*.htm");  // the loop is silent when nothing matches
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(CommandsTest, LowerCasedListedNamesStillOpen) {
+  struct Case {
+    const char* given;
+    const char* real;
+  } cases[] = {
+      {"f/b.txt", "f/B.txt"},
+      {"F/SUB/deep.TXT", "f/Sub/Deep.txt"},
+      {"f/a.txt", "f/a.txt"},
+      {"f/missing.txt", "f/missing.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveName(c.given), c.real);
+  DeleteFile("f/b.txt");
+  EXPECT_FALSE(Exists("f/B.txt"));
+}
+
+TEST_F(CommandsTest, ExactNamePreferredOverOtherCase) {
+  WriteFile("f/A.txt", "upper");
+  EXPECT_EQ(ResolveName("f/a.txt"), "f/a.txt");
+  EXPECT_EQ(ResolveName("f/A.txt"), "f/A.txt");
+  DeleteFile("f/a.txt");
+  EXPECT_EQ(ResolveName("f/a.txt"), "f/A.txt");  // the other case, once alone
+}
+
+TEST_F(CommandsTest, LookupSeesFilesMadeAfterAnEarlierLookup) {
+  EXPECT_EQ(ResolveName("f/new.txt"), "f/new.txt");
+  WriteFile("f/NEW.txt", "x");
+  EXPECT_EQ(ResolveName("f/new.txt"), "f/NEW.txt");
+}
+
+TEST_F(CommandsTest, CopyReplacesAnExistingName) {
+  fs::create_directory("dest");
+  WriteFile("dest/A.TXT", "old");
+  CopyFiles("f", "a.txt", "dest");
+  EXPECT_EQ(ListDir("dest"), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(ReadFile("dest/A.TXT"), "a");
+
+  WriteFile("copy.txt", "old");
+  EXPECT_TRUE(CopyFileTo("f/c d.txt", "copy.txt"));
+  EXPECT_EQ(ReadFile("copy.txt"), "cd");
+}
+
+TEST_F(CommandsTest, CopyNeverWritesThroughALink) {
+  fs::create_directory("dest");
+  fs::create_symlink(outside_.File("target.txt"), "dest/a.txt");
+  CopyFiles("f", "a.txt", "dest");
+  EXPECT_EQ(ReadFile(outside_.File("target.txt")), "precious");
+  EXPECT_EQ(ReadFile("dest/a.txt"), "a");
+}
+
+TEST_F(CommandsTest, RenameOntoAnExistingNameDoesNothing) {
+  RenameFile("f", "a.txt", "b.TXT");  // B.txt exists, letter case ignored
+  EXPECT_EQ(ReadFile("f/a.txt"), "a");
+  EXPECT_EQ(ReadFile("f/B.txt"), "bee");
+  RenameFile("f", "C D.TXT", "c_d.txt");
+  EXPECT_FALSE(Exists("f/c d.txt"));
+  EXPECT_EQ(ReadFile("f/c_d.txt"), "cd");
+}
+
+TEST_F(CommandsTest, MoveAndLinkReplaceTheTarget) {
+  WriteFile("dst.txt", "old");
+  EXPECT_TRUE(MoveFileTo("f/a.txt", "dst.txt"));
+  EXPECT_FALSE(Exists("f/a.txt"));
+  EXPECT_EQ(ReadFile("dst.txt"), "a");
+  EXPECT_TRUE(LinkOrCopy("f/B.txt", "dst.txt"));
+  EXPECT_EQ(ReadFile("dst.txt"), "bee");
+  EXPECT_TRUE(Exists("f/B.txt"));
+}
+
+TEST_F(CommandsTest, DeleteListedFileStaysInsideItsFolder) {
+  const char sep = fs::path::preferred_separator;
+  std::string f = AsciiLower(Cwd() + sep + "f" + sep);
+  DeleteListedFile("f", f + "b.txt");
+  EXPECT_FALSE(Exists("f/B.txt"));
+  DeleteListedFile("f", f + "sub");  // a folder is left to rd
+  EXPECT_TRUE(Exists("f/Sub"));
+  DeleteListedFile("f", f + "link.txt");
+  EXPECT_FALSE(Exists("f/link.txt"));
+  EXPECT_EQ(ReadFile(outside_.File("target.txt")), "precious");
+
+  WriteFile("keep.txt", "k");
+  DeleteListedFile("f", AsciiLower(Cwd()) + sep + "keep.txt");
+  DeleteListedFile("f", f + ".." + sep + "keep.txt");
+  DeleteListedFile("f", outside_.File("target.txt"));
+  EXPECT_TRUE(Exists("keep.txt"));
+  EXPECT_TRUE(Exists(outside_.File("target.txt")));
+}
+
+TEST_F(CommandsTest, FindAndFindstrKeepTheExeLines) {
+  WriteFile("check_01.txt", "one.EXE\r\nnone\r\nx.exe y\r\n");
+  FindExe("check_01.txt", "check_02.txt", true);
+  EXPECT_EQ(ReadCrlfLines("check_02.txt"),
+            (std::vector<std::string>{"---------- CHECK_01.TXT", "one.EXE",
+                                      "x.exe y"}));
+  FindExe("check_01.txt", "check_02.txt", false);
+  EXPECT_EQ(ReadCrlfLines("check_02.txt"),
+            (std::vector<std::string>{"one.EXE", "x.exe y"}));
+}
+
+TEST_F(CommandsTest, SortWithAndWithoutCase) {
+  WriteFile("in.txt", "b\nA\na\nB\n");
+  SortFile("in.txt", "plain.txt", false);
+  EXPECT_EQ(ReadCrlfLines("plain.txt"),
+            (std::vector<std::string>{"A", "B", "a", "b"}));
+  SortFile("in.txt", "folded.txt", true);
+  EXPECT_EQ(ReadCrlfLines("folded.txt"),
+            (std::vector<std::string>{"A", "a", "B", "b"}));
+}
+
+TEST_F(CommandsTest, CurrentDirectoryAsOneLine) {
+  WriteCurrentDir("key.select.txt");
+  EXPECT_EQ(ReadFile("key.select.txt"), Cwd() + "\r\n");
+}
+
+}  // namespace
+}  // namespace docbase

@@ -1,0 +1,211 @@
+// Tool checks and working folders on real temporary program folders.
+#include "run/working_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/console.h"
+#include "test_util.h"
+
+namespace docbase {
+namespace {
+
+namespace fs = std::filesystem;
+using docbase_test::Exists;
+using docbase_test::ListDir;
+using docbase_test::ReadFile;
+using docbase_test::ScopedCwd;
+using docbase_test::TempDir;
+using docbase_test::WriteFile;
+
+class WorkingFoldersTest : public ::testing::Test {
+ protected:
+  WorkingFoldersTest() : cwd_(dir_.path()) {}
+
+  Flow RunChecks(const std::string& keys) {
+    console_ = std::make_unique<ScriptedConsole>(keys);
+    state_ = RunState();
+    state_.console = console_.get();
+    return RunToolChecksAndFolders(state_);
+  }
+  bool Shown(const std::string& line) const {
+    return console_->output().find("\r\n" + line + "\r\n") != std::string::npos;
+  }
+
+  TempDir dir_;
+  ScopedCwd cwd_;
+  std::unique_ptr<ScriptedConsole> console_;
+  RunState state_;
+};
+
+TEST_F(WorkingFoldersTest, NonBlankLineCount) {
+  struct Case {
+    const char* bytes;
+    long count;
+  } cases[] = {
+      {"", 0},
+      {"   \r\n", 0},       // blanks only do not count
+      {"\t\r\n", 1},        // a tab does
+      {"a\r\n\r\n  b", 2},  // a last line without terminator counts
+      {"x\ry\nz\r\n", 3},
+  };
+  for (const Case& c : cases) {
+    WriteFile("count.txt", c.bytes);
+    EXPECT_EQ(CountNonBlankLines("count.txt"), c.count) << c.bytes;
+  }
+  EXPECT_EQ(CountNonBlankLines("missing.txt"), 0);
+}
+
+TEST_F(WorkingFoldersTest, PresenceIsASubstringOfAListedName) {
+  fs::create_directory("htm_out_2024");
+  WriteFile("htm_in.txt", "a file with a dot is not listed by *.");
+  for (PresenceListing l :
+       {PresenceListing::kBareDir01, PresenceListing::kBareDirCur,
+        PresenceListing::kFullDirCur}) {
+    EXPECT_TRUE(FolderPresent("htm_out", l));
+    EXPECT_FALSE(FolderPresent("htm_in", l));
+  }
+  EXPECT_TRUE(Exists("dir_01.txt"));
+  EXPECT_TRUE(Exists("dir_cur.txt"));
+}
+
+TEST_F(WorkingFoldersTest, PathOfTheProgramFolderIsNoPresence) {
+  fs::path prog = fs::path(dir_.path()) / "htm_in_htm_out" / "prog";
+  fs::create_directories(prog);
+  ScopedCwd in(prog.string());
+  EXPECT_FALSE(FolderPresent("htm_in", PresenceListing::kFullDirCur));
+  EXPECT_FALSE(FolderPresent("htm_out", PresenceListing::kFullDirCur));
+}
+
+TEST_F(WorkingFoldersTest, EmptyingKeepsSubfoldersAndLinkTargets) {
+  TempDir outside;
+  WriteFile(outside.File("t.txt"), "keep");
+  fs::create_directories("w/sub");
+  WriteFile("w/a.htm", "a");
+  WriteFile("w/noext", "n");
+  fs::create_symlink(outside.File("t.txt"), "w/link.txt");
+  EmptyFolder("w");
+  EXPECT_EQ(ListDir("w"), std::vector<std::string>{"sub"});
+  EXPECT_EQ(ReadFile(outside.File("t.txt")), "keep");
+}
+
+TEST_F(WorkingFoldersTest, FolderRemoval) {
+  TempDir outside;
+  WriteFile(outside.File("t.txt"), "keep");
+  fs::create_directories(outside.File("d"));
+  WriteFile(outside.File("d/inner.txt"), "keep too");
+
+  fs::create_directories("gone");
+  WriteFile("gone/Upper.HTM", "u");  // listed lower-cased, deleted all the same
+  fs::create_symlink(outside.File("t.txt"), "gone/link.txt");
+  fs::create_directory_symlink(outside.File("d"), "gone/dirlink");
+  RemoveFolderTree("gone");
+  EXPECT_FALSE(Exists("gone"));
+
+  fs::create_directories("stays/sub");
+  WriteFile("stays/A.txt", "a");
+  WriteFile("stays/sub/B.txt", "b");
+  RemoveFolderTree("stays");
+  // Every listed file is deleted; the subfolder keeps its parent.
+  EXPECT_EQ(ListDir("stays"), std::vector<std::string>{"sub"});
+  EXPECT_EQ(ListDir("stays/sub"), std::vector<std::string>{});
+
+  EXPECT_EQ(ReadFile(outside.File("t.txt")), "keep");
+  EXPECT_EQ(ReadFile(outside.File("d/inner.txt")), "keep too");
+}
+
+TEST_F(WorkingFoldersTest, ChecksPassAndPrepareTheFolders) {
+  fs::create_directories("txt_in");
+  WriteFile("txt_in/A.TXT", "a");
+  WriteFile("txt_in/B.Txt", "b");
+  WriteFile("txt_in/readme.md", "not a text");
+  fs::create_directories("htm_out/keep_sub");
+  WriteFile("htm_out/old.htm", "old");
+  fs::create_directories("txt_wrk");
+  WriteFile("txt_wrk/old.txt", "old");
+  fs::create_directories("htm_in");
+  WriteFile("htm_in/old.htm", "old");
+
+  Flow flow = RunChecks("");
+  EXPECT_FALSE(flow.ended) << console_->output();
+  EXPECT_EQ(state_.input_files, 2);
+  EXPECT_EQ(
+      console_->output().rfind(
+          "---------------------------\r\n"
+          "Checking the accessibility of some urgently needed programs:\r\n"
+          "cmd.exe, find.exe, findstr.exe, sort.exe\r\n"
+          "cmd\r\nfind\r\nfindstr\r\nsort\r\n\r\n",
+          0),
+      0u);
+  EXPECT_EQ(ListDir("htm_out"), std::vector<std::string>{"keep_sub"});
+  EXPECT_EQ(ListDir("htm_in"), std::vector<std::string>{});
+  EXPECT_EQ(ListDir("txt_wrk"), std::vector<std::string>{});
+  EXPECT_EQ(ListDir("htm_wrk"), std::vector<std::string>{});
+  EXPECT_EQ(ListDir("txt_in").size(), 3u);
+}
+
+TEST_F(WorkingFoldersTest, HtmInHoldingASubfolderStaysAndPasses) {
+  fs::create_directories("txt_in");
+  WriteFile("txt_in/a.txt", "a");
+  fs::create_directories("htm_in/sub");
+  WriteFile("htm_in/old.htm", "old");
+  Flow flow = RunChecks("");
+  EXPECT_FALSE(flow.ended) << console_->output();
+  EXPECT_EQ(ListDir("htm_in"), std::vector<std::string>{"sub"});
+}
+
+TEST_F(WorkingFoldersTest, NoTextToIndex) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"missing txt_in", {}},
+      {"txt_in without texts", {"txt_in/a.md"}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all("txt_in");
+    if (!c.files.empty()) fs::create_directory("txt_in");
+    for (const std::string& f : c.files) WriteFile(f, "x");
+    Flow flow = RunChecks("21");
+    EXPECT_TRUE(flow.ended) << c.name;
+    EXPECT_EQ(flow.exit_code, 1) << c.name;
+    EXPECT_TRUE(
+        Shown("----------------------------\r\nSubfolder txt_in is empty"
+              "\r\n\r\n<1> = continue and end"))
+        << c.name;
+    EXPECT_EQ(console_->polls(), 2u) << c.name;
+    EXPECT_FALSE(Exists("txt_wrk")) << c.name;
+  }
+}
+
+TEST_F(WorkingFoldersTest, StaleFileRemoval) {
+  for (const char* f :
+       {"a.htm", "b.HTML", "c.list", "d.txt", "E.TXT", "keep.log", "noext",
+        "txt_in/x.txt", "htm_out/p.htm", "htm_out/Q.HTM"}) {
+    fs::create_directories(fs::path(f).parent_path().empty()
+                               ? fs::path(".")
+                               : fs::path(f).parent_path());
+    WriteFile(f, "x");
+  }
+  RunState state;
+  RemoveStaleFiles(state);
+  std::vector<std::string> left = ListDir(".");
+  EXPECT_EQ(left, (std::vector<std::string>{"dir_01.txt", "keep.log", "noext",
+                                            "txt_in"}));
+  EXPECT_EQ(ListDir("txt_in"), std::vector<std::string>{"x.txt"});
+}
+
+TEST_F(WorkingFoldersTest, FinalFolderCheckMakesBothFolders) {
+  console_ = std::make_unique<ScriptedConsole>("");
+  state_.console = console_.get();
+  EXPECT_FALSE(CheckFinalFolders(state_).ended);
+  EXPECT_TRUE(fs::is_directory("htm_in"));
+  EXPECT_TRUE(fs::is_directory("htm_out"));
+}
+
+}  // namespace
+}  // namespace docbase
