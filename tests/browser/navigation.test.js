@@ -1,0 +1,223 @@
+// Moving through the sample document base by its links: key-word index
+// entries, search and all-words index links, Before / Next / Content and the
+// contents page.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { describe, it, before, after } = require('node:test');
+const {
+  htmOutDir, listNumberedPages, startServer, launchBrowser, watchErrors,
+  clickAndLoad, fileName, assertHighlighted, readAllIndexEntries,
+} = require('./support');
+
+let dir;
+let server;
+let browser;
+let entries;
+let errors;
+
+before(async () => {
+  dir = htmOutDir();
+  server = await startServer(dir);
+  browser = await launchBrowser();
+  errors = [];
+  browser.context.on('page', (p) => watchErrors(p, errors));
+  entries = await readAllIndexEntries(browser.context, server.base, dir);
+  assert.ok(entries.length > 0, 'the key-word index pages list no entry');
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+});
+
+/// Opens `name` of the served document base in a new tab.
+async function open(name) {
+  const page = await browser.context.newPage();
+  await page.goto(server.base + name);
+  return page;
+}
+
+/// Whether the element with id `id` lies (at least partly) in the window.
+function inView(page, id) {
+  return page.evaluate((id) => {
+    const e = document.getElementById(id);
+    if (!e) return false;
+    const r = e.getBoundingClientRect();
+    return r.bottom >= 0 && r.top < window.innerHeight;
+  }, id);
+}
+
+/// The entry of `word` (exact text) on `page` of group `group`.
+function entryOf(word, page) {
+  const e = entries.find((x) => x.word === word && x.page === page);
+  assert.ok(e, `no key-word index entry for "${word}" on ${page}`);
+  return e;
+}
+
+describe('key-word index entries', () => {
+  const cases = [
+    { word: 'The', page: 'page_04.htm' },
+    { word: 'market', page: 'page_06.htm' },
+    { word: 'Soča', page: 'page_05.htm' },
+  ];
+  for (const c of cases) {
+    it(`"${c.word}" on ${c.page} opens its page at the word, highlighted`, async () => {
+      const e = entryOf(c.word, c.page);
+      const page = await open(`i_${e.group}.htm`);
+      await clickAndLoad(page, page.locator(`a[href="${c.page}#${e.key}"]`));
+      assert.equal(fileName(page), c.page);
+      assert.equal(new URL(page.url()).hash, '#' + e.key);
+      const r = await assertHighlighted(page, e.key);
+      assert.equal(r.keyWords.length, e.count, 'the entry counts the words of its page');
+      await page.close();
+    });
+  }
+
+  it('lists every page holding a word once, each with its count', () => {
+    // The entries of "the" across both groups, against the rendered pages' counts
+    // checked above: one entry per page, pages in order.
+    const the = entries.filter((e) => e.word.toLowerCase() === 'the');
+    const pages = the.map((e) => e.page);
+    assert.ok(pages.length >= 3, 'a word on three pages or more');
+    assert.deepEqual(pages, [...new Set(pages)].sort());
+    assert.ok(the.every((e) => e.listedPage === e.page && e.count > 0));
+  });
+
+  it('"s_" link lands on the word in the search page', async () => {
+    const e = entryOf('ferry', 'page_04.htm');
+    const page = await open(`i_${e.group}.htm`);
+    const link = page.locator(`a[href="${e.search}"]`).first();
+    assert.equal(await link.textContent(), `s_${e.group}`);
+    await clickAndLoad(page, link);
+    assert.equal(fileName(page), `s_${e.group}.htm`);
+    const id = new URL(page.url()).hash.slice(1);
+    assert.match(id, new RegExp(`^${e.key}_\\d+$`));
+    const target = page.locator(`[id="${id}"]`);
+    assert.equal(await target.count(), 1, `no single anchor ${id} on the search page`);
+    assert.equal((await target.textContent()).trim(), e.word);
+    assert.ok(await inView(page, id), `${id} is not scrolled into view`);
+    await page.close();
+  });
+});
+
+describe('all-words index', () => {
+  // The last word of the page gets the closing cross-link, without a count.
+  const cases = [
+    { word: 'the', group: 1 },
+    { word: 'the', group: 2 },
+    { word: 'Soča', group: 1 },
+  ];
+  for (const c of cases) {
+    it(`cross-link of "${c.word}" to group ${c.group} lands on its key-word index entry`, async () => {
+      const e = entries.find((x) => x.word.toLowerCase() === c.word.toLowerCase() && x.group === c.group);
+      assert.ok(e, `"${c.word}" is in no entry of group ${c.group}`);
+      const page = await open('index.htm');
+      const link = page.locator(`a[href="i_${c.group}.htm#${e.key}"]`);
+      assert.equal(await link.count(), 1);
+      const m = /^\(i_(\d+),\s+(\d+)\)$/.exec((await link.textContent()).trim());
+      assert.ok(m, `cross-link text ${await link.textContent()}`);
+      const total = entries.filter((x) => x.key === e.key && x.group === c.group)
+          .reduce((sum, x) => sum + x.count, 0);
+      assert.deepEqual([Number(m[1]), Number(m[2])], [c.group, total],
+          'the cross-link counts the occurrences of the word in its group');
+
+      await clickAndLoad(page, link);
+      assert.equal(fileName(page), `i_${c.group}.htm`);
+      assert.equal(new URL(page.url()).hash, '#' + e.key);
+      const first = page.locator(`[id="${e.key}"]`).first();
+      assert.equal(await first.textContent(), e.word);
+      assert.ok(await inView(page, e.key), `${e.key} is not scrolled into view`);
+      await page.close();
+    });
+  }
+
+  it('the closing cross-link shows no count and still lands on its entry', async () => {
+    const page = await open('index.htm');
+    const last = page.locator('a[id]').last();
+    const text = (await last.textContent()).trim();
+    assert.match(text, /^\(i_\d+\)$/);
+    const href = await last.getAttribute('href');
+    await clickAndLoad(page, last);
+    assert.equal(fileName(page), href.split('#')[0]);
+    assert.equal(await page.locator(`[id="${href.split('#')[1]}"]`).count() > 0, true);
+    await page.close();
+  });
+});
+
+describe('Before, Next and Content', () => {
+  it('Next walks through every page in order, Before walks back', async () => {
+    const order = listNumberedPages(dir);
+    const page = await open(order[0]);
+    assert.equal(await page.getByRole('link', { name: 'Before', exact: true }).count(), 0,
+        'the first page has no Before');
+    const seen = [fileName(page)];
+    // Forward with the navigation at the top of each page.
+    while (await page.getByRole('link', { name: 'Next', exact: true }).count() > 0) {
+      assert.ok(seen.length <= order.length, 'Next goes round in a circle');
+      await clickAndLoad(page, page.getByRole('link', { name: 'Next', exact: true }).first());
+      seen.push(fileName(page));
+    }
+    assert.deepEqual(seen, order);
+    // Back with the navigation at the bottom.
+    const back = [fileName(page)];
+    while (await page.getByRole('link', { name: 'Before', exact: true }).count() > 0) {
+      assert.ok(back.length <= order.length, 'Before goes round in a circle');
+      await clickAndLoad(page, page.getByRole('link', { name: 'Before', exact: true }).last());
+      back.push(fileName(page));
+    }
+    assert.deepEqual(back, [...order].reverse());
+    await page.close();
+  });
+
+  it('each page has the navigation at its top and bottom', async () => {
+    const page = await open('page_03.htm');
+    for (const name of ['Before', 'Next', 'Content']) {
+      assert.equal(await page.getByRole('link', { name, exact: true }).count(), 2, name);
+    }
+    await page.close();
+  });
+
+  it('Content opens the contents page from a page', async () => {
+    const page = await open('page_03.htm');
+    await clickAndLoad(page, page.getByRole('link', { name: 'Content', exact: true }).first());
+    assert.equal(fileName(page), 'files_list.htm');
+    await page.close();
+  });
+
+  it('Content of a key-word index entry opens the contents page at that page', async () => {
+    const e = entryOf('honey', 'page_03.htm');
+    const page = await open(`i_${e.group}.htm`);
+    const entryLink = page.locator(`a[href="${e.page}#${e.key}"]`);
+    // The Content link of the entry is the third link after it.
+    const content = entryLink.locator('xpath=following-sibling::a[3]');
+    assert.equal((await content.textContent()).trim(), 'Content');
+    await clickAndLoad(page, content);
+    assert.equal(fileName(page), 'files_list.htm');
+    assert.equal(new URL(page.url()).hash, '#page_03.htm');
+    assert.equal(await page.locator('[id="page_03.htm"]').count(), 1);
+    await page.close();
+  });
+});
+
+describe('contents page', () => {
+  it('lists every page of the document base, and each link opens it', async () => {
+    const pages = listNumberedPages(dir);
+    const page = await open('files_list.htm');
+    const links = page.locator('a[href^="page_"]');
+    const listed = await links.evaluateAll((as) => as.map((a) => [a.getAttribute('href'), a.textContent]));
+    assert.deepEqual(listed, pages.map((p) => [p, p]));
+    for (let i = 0; i < pages.length; i++) {
+      await clickAndLoad(page, page.locator('a[href^="page_"]').nth(i));
+      assert.equal(fileName(page), pages[i]);
+      await page.goBack();
+    }
+    await page.close();
+  });
+});
+
+describe('script errors', () => {
+  it('none on the pages these tests opened', () => {
+    assert.deepEqual(errors, []);
+  });
+});

@@ -1,0 +1,93 @@
+// Every page of the sample document base: it loads without a script error,
+// plain and at a word, and every link inside the document base leads to a
+// page and an anchor that exist.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { describe, it, before, after } = require('node:test');
+const {
+  htmOutDir, listPages, startServer, launchBrowser, watchErrors,
+} = require('./support');
+
+let dir;
+let server;
+let browser;
+let pages; // every .htm file of the document base
+
+before(async () => {
+  dir = htmOutDir();
+  server = await startServer(dir);
+  browser = await launchBrowser();
+  pages = listPages(dir);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+});
+
+/// Loads `url` in a fresh tab and resolves to what the page offers and what
+/// went wrong on the way: { errors, status, ids, links }.
+async function visit(url) {
+  const page = await browser.context.newPage();
+  const errors = watchErrors(page);
+  const response = await page.goto(url);
+  const facts = await page.evaluate(() => {
+    const ids = [...document.querySelectorAll('[id]')].map((e) => e.id);
+    // A word of a page's title stands inside <title>, where the browser shows
+    // markup as text: its anchors are part of the title, not elements.
+    const title = document.querySelector('title');
+    const titleIds = title ? [...title.textContent.matchAll(/id="([^"]+)"/g)].map((m) => m[1]) : [];
+    const links = [...document.querySelectorAll('a[href]')].map((a) => a.getAttribute('href'));
+    const words = [...document.querySelectorAll('span[ondblclick]')].map((e) => e.id);
+    return { ids, titleIds, links, words };
+  });
+  await page.close();
+  return { errors, status: response.status(), ...facts };
+}
+
+describe('every page', () => {
+  it('loads without a script error, plain and at a word', async () => {
+    assert.ok(pages.length >= 6, `only ${pages.length} pages`);
+    const errors = [];
+    let atWord = 0;
+    for (const name of pages) {
+      const plain = await visit(server.base + name);
+      assert.equal(plain.status, 200, name);
+      errors.push(...plain.errors);
+      // A rendered page runs its highlight script again with a word's key.
+      if (plain.words.length > 0) {
+        const key = plain.words[plain.words.length - 1];
+        const marked = await visit(`${server.base}${name}#${key}`);
+        errors.push(...marked.errors);
+        atWord++;
+      }
+    }
+    assert.ok(atWord >= 6, `only ${atWord} pages have words`);
+    assert.deepEqual(errors, []);
+  });
+
+  it('links only to pages and anchors of the document base', async () => {
+    const facts = new Map();
+    for (const name of pages) facts.set(name, await visit(server.base + name));
+    const broken = [];
+    let checked = 0;
+    for (const [name, f] of facts) {
+      for (const href of f.links) {
+        if (/^[a-z]+:/i.test(href)) continue; // web-search and maker links
+        const hash = href.indexOf('#');
+        const file = hash < 0 ? href : href.slice(0, hash) || name;
+        const id = hash < 0 ? '' : href.slice(hash + 1);
+        const target = facts.get(file);
+        checked++;
+        if (!target) {
+          broken.push(`${name}: ${href} (no such page)`);
+        } else if (id && !target.ids.includes(id) && !target.titleIds.includes(id)) {
+          broken.push(`${name}: ${href} (no anchor ${id})`);
+        }
+      }
+    }
+    assert.ok(checked > 1000, `only ${checked} links`);
+    assert.deepEqual(broken, []);
+  });
+});
