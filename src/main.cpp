@@ -7,11 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "run/commands.h"
 #include "run/console.h"
 #include "run/driver.h"
 #include "run/run_state.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -76,12 +79,19 @@ std::string ExecutablePath(const char* argv0) {
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) return self.string();
 #endif
-  return fs::absolute(argv0 ? argv0 : "docbase", ec).string();
+  return fs::absolute(docbase::NativePath(argv0 ? argv0 : "docbase"), ec)
+      .string();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Every line is written with its CR LF already: the C runtime must not
+  // add a CR of its own.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   docbase::RunState state;
   docbase::RunOptions& options = state.options;
   std::string dir;
@@ -145,10 +155,10 @@ int main(int argc, char** argv) {
 
   state.program_path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
   state.executable_name =
-      fs::path(argc > 0 ? argv[0] : "docbase").filename().string();
+      docbase::NativePath(argc > 0 ? argv[0] : "docbase").filename().string();
   if (!dir.empty()) {
     std::error_code ec;
-    fs::current_path(dir, ec);
+    fs::current_path(docbase::NativePath(dir), ec);
     if (ec) return BadUsage("cannot enter the folder " + dir);
   }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,36 +29,56 @@ bool SortLinesBounded(const std::string& input, const std::string& output,
 /// equal so. Negative, zero or positive.
 int CompareLines(std::string_view a, std::string_view b, bool ignore_case);
 
-/// Lines kept in one growing buffer and sorted as views into it. The buffer
-/// is reused from batch to batch, so a steady stream of batches allocates
-/// nothing once the largest batch has been seen.
+/// Lines kept in blocks of memory and put in order by index. Blocks never
+/// move once filled (no copy as the batch grows) and are reused from batch
+/// to batch, so a steady stream of batches allocates nothing once the
+/// largest batch has been seen.
 class LineBatch {
  public:
-  /// Appends a copy of `line`.
-  void Add(std::string_view line) {
-    starts_.push_back(text_.size());
-    text_.append(line);
-  }
-  size_t lines() const { return starts_.size(); }
+  /// Appends a copy of `line`. REQUIRES: lines() < 2^32.
+  void Add(std::string_view line);
+  size_t lines() const { return lines_.size(); }
   /// Bytes of line text held, plus the bookkeeping per line.
-  size_t bytes() const {
-    return text_.size() + starts_.size() * (sizeof(size_t) + sizeof(std::string_view));
-  }
-  /// The lines in order; views valid until the next Add or Clear.
-  const std::vector<std::string_view>& Sorted(bool ignore_case);
-  /// Empties the batch, keeping its buffers.
+  size_t bytes() const { return text_bytes_ + lines_.size() * kBytesPerLine; }
+  /// Puts the lines in order: plain byte order, or with `ignore_case` as
+  /// CompareLines has it.
+  void Sort(bool ignore_case);
+  /// The k-th line in order after Sort; valid until the next Add or Clear.
+  std::string_view SortedLine(size_t k) const { return lines_[items_[k].line]; }
+  /// Empties the batch, keeping its memory.
   void Clear() {
-    text_.clear();
-    starts_.clear();
-    views_.clear();
+    lines_.clear();
+    items_.clear();
+    block_ = 0;
+    used_ = 0;
+    text_bytes_ = 0;
   }
-  /// Empties the batch and gives its buffers back.
+  /// Empties the batch and gives its memory back.
   void Release();
 
  private:
-  std::string text_;
-  std::vector<size_t> starts_;
-  std::vector<std::string_view> views_;
+  struct Item {
+    uint64_t key;   // eight bytes of the line from the current depth
+    uint32_t line;  // index of the line in the order added
+    uint32_t rest;  // how many of the eight the line has; 9 when it goes on
+  };
+  struct Block {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+  };
+  static constexpr size_t kBlockBytes = 1u << 20;
+  static constexpr size_t kBytesPerLine = sizeof(std::string_view) + 2 * sizeof(Item);
+
+  void SortByBytes(Item* first, Item* last, size_t depth);
+  void OrderByKey(Item* first, Item* last);
+
+  std::vector<Block> blocks_;
+  size_t block_ = 0;  // the block being filled
+  size_t used_ = 0;   // bytes of it in use
+  size_t text_bytes_ = 0;
+  std::vector<std::string_view> lines_;  // in the order added
+  std::vector<Item> items_;              // the lines' order
+  std::vector<Item> scratch_;            // room for the counting passes
 };
 
 /// Merges files whose lines are each in order into one stream of lines in

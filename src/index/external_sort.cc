@@ -1,9 +1,11 @@
 // The external sort. The input is cut into chunk files file_s_1.txt,
-// file_s_2.txt, ... of a fixed number of lines, each in byte order; merge
+// file_s_2.txt, ... of a fixed number of lines, each in byte order. Merge
 // passes then join the first F chunk files into sort_output.txt, which takes
 // the number 1 while the remaining chunk files are renumbered to follow it,
-// until a pass has merged every chunk file. The last merge output is checked
-// for order and becomes the output file.
+// until one pass merges every chunk file that is left. The last merge output
+// is checked for order and becomes the output file. The passes before the
+// last are not run one by one: their combined result is made directly (see
+// ExternalSort), leaving the same files for the last pass.
 #include "index/external_sort.h"
 
 #include <algorithm>
@@ -53,8 +55,9 @@ long WriteChunks(const std::string& input, long chunk_lines) {
   LineWriter out;
   long made = 0;
   auto write_chunk = [&] {
+    batch.Sort(false);
     out.Open(ChunkName(++made));
-    for (std::string_view line : batch.Sorted(false)) out.Line(line);
+    for (size_t k = 0; k < batch.lines(); ++k) out.Line(batch.SortedLine(k));
     out.Close();
     batch.Clear();
   };
@@ -67,49 +70,67 @@ long WriteChunks(const std::string& input, long chunk_lines) {
   return made;
 }
 
-enum class PassResult { kDone, kOutOfOrder, kNoHandle };
+// Reader buffers: many open chunk files each get a moderate buffer, a few
+// get a large one.
+size_t ReaderBuffer(size_t files) { return files > 8 ? (64u << 10) : (256u << 10); }
 
-// One merge pass over chunk files 1 to `width` into sort_output.txt. Checks
-// the order while writing: every line is compared with the one before it.
-// When sort_output.txt cannot be created, the merged lines go to the
-// console, as writes to a file that was never opened do.
-PassResult MergePass(RunState& state, long width) {
-  std::vector<std::string> chunks;
-  for (long i = 1; i <= width; ++i) chunks.push_back(ChunkName(i));
-  // Many open chunk files each get a moderate buffer; a few get a large one.
-  size_t buffer = width > 8 ? (64u << 10) : (256u << 10);
+std::vector<std::string> ChunkNames(long first, long last) {
+  std::vector<std::string> names;
+  for (long i = first; i <= last; ++i) names.push_back(ChunkName(i));
+  return names;
+}
+
+// Merges `inputs` into `output`. With `in_order` set, compares every line
+// written with the one before it and reports whether the output is ordered.
+void MergeFiles(const std::vector<std::string>& inputs, const std::string& output,
+                bool* in_order) {
   SortedLineMerger merger;
-  merger.Open(chunks, false, buffer);
-
-  // The previous output may share its bytes with an earlier output file, so
-  // it is removed rather than overwritten.
-  RemoveFile(kMergeOutput);
-  bool to_file = false;
-  if (FILE* probe = std::fopen(kMergeOutput, "wb")) {
-    std::fclose(probe);
-    to_file = true;
-  }
+  merger.Open(inputs, false, ReaderBuffer(inputs.size()));
   LineWriter out(1u << 20);
-  if (to_file) out.Open(kMergeOutput);
-
-  bool in_order = true;
+  out.Open(output);
+  bool ordered = true;
   bool have_previous = false;
   std::string previous;
   std::string_view line;
   while (merger.Next(&line)) {
-    if (!to_file) {
-      state.console->Line(line);
-      continue;
+    if (in_order != nullptr) {
+      if (have_previous && line < std::string_view(previous)) ordered = false;
+      previous.assign(line);
+      have_previous = true;
     }
-    if (have_previous && line < std::string_view(previous)) in_order = false;
-    previous.assign(line);
-    have_previous = true;
     out.Line(line);
   }
   merger.Close();
-  if (!to_file) return PassResult::kNoHandle;
   out.Close();
-  return in_order ? PassResult::kDone : PassResult::kOutOfOrder;
+  if (in_order != nullptr) *in_order = ordered;
+}
+
+// Merges the files `inputs` into one file, at most `width` at a time, and
+// deletes them. Returns the name of the file that holds the result.
+std::string MergeInSteps(std::vector<std::string> inputs, long width) {
+  long step = 0;
+  size_t first = 0;  // inputs before this one are merged already
+  for (;;) {
+    size_t count = std::min(inputs.size() - first, static_cast<size_t>(width));
+    std::vector<std::string> group(inputs.begin() + first,
+                                   inputs.begin() + first + count);
+    std::string merged = "sort_merge_" + Decimal(++step) + ".txt";
+    MergeFiles(group, merged, nullptr);
+    for (const std::string& name : group) RemoveFile(name);
+    first += count;
+    if (first == inputs.size()) return merged;
+    inputs.push_back(merged);
+  }
+}
+
+// Where no merge output file can be made, the lines of the first pass go to
+// the console, as writes to a file that was never opened do.
+void MergeToConsole(RunState& state, long width) {
+  SortedLineMerger merger;
+  merger.Open(ChunkNames(1, width), false, ReaderBuffer(static_cast<size_t>(width)));
+  std::string_view line;
+  while (merger.Next(&line)) state.console->Line(line);
+  merger.Close();
 }
 
 void ReportNoHandle(RunState& state, long width) {
@@ -130,7 +151,7 @@ Flow ExternalSort(RunState& state) {
   if (state.sort_input.empty()) return Flow::End(kExitFailure);
   // A chunk holds at least one line and a pass merges at least two files;
   // a width of one would never reduce the number of chunk files.
-  const long chunk_lines = std::max(1L, state.options.sort_chunk_lines);
+  const long chunk_lines = std::clamp(state.options.sort_chunk_lines, 1L, 1L << 30);
   const long merge_width = std::max(2L, state.options.sort_merge_width);
 
   // The chunk files of an earlier call go first. file_s_01.txt (not a chunk
@@ -144,28 +165,50 @@ Flow ExternalSort(RunState& state) {
   DeleteFiles("", "file_s_*.txt");
   long chunks = WriteChunks(state.sort_input, chunk_lines);
   long width = std::min(merge_width, chunks);
-  for (;;) {
-    PassResult result = MergePass(state, width);
-    if (result == PassResult::kNoHandle) {
-      ReportNoHandle(state, width);
-      return Flow::End(kExitFailure);
+
+  // The previous merge output may share its bytes with an earlier output
+  // file, so it is removed rather than overwritten.
+  RemoveFile(kMergeOutput);
+  if (FILE* probe = std::fopen(kMergeOutput, "wb")) {
+    std::fclose(probe);
+  } else {
+    MergeToConsole(state, width);
+    ReportNoHandle(state, width);
+    return Flow::End(kExitFailure);
+  }
+
+  if (chunks > width) {
+    // Every pass but the last merges the result so far (file 1) with the
+    // next width - 1 chunk files, and the rest are renumbered to follow it.
+    // What the last pass finds is therefore the merge of the first `folded`
+    // chunk files as file 1, followed by the last chunk files in order. That
+    // state is made here directly: merging the folded files in steps of at
+    // most `width` files writes each line a few times instead of once per
+    // pass.
+    long last = chunks;
+    while (last > width) last = last - width + 1;
+    const long folded = chunks - last + 1;
+    std::string merged = MergeInSteps(ChunkNames(1, folded), width);
+    Rename(merged, ChunkName(1));
+    for (long i = folded + 1; i <= chunks; ++i) {
+      Rename(ChunkName(i), ChunkName(i - folded + 1));
     }
-    if (result == PassResult::kOutOfOrder) {
-      state.console->Line("sort error");
-      state.console->Flush();
-      return Flow::End(kExitFailure);
-    }
-    if (chunks <= width) break;
-    // The merged files give way to their result under the number 1; the
-    // files not merged yet follow it. Renaming gives the same files as
-    // copying, without reading them again.
-    for (long i = 1; i <= width; ++i) RemoveFile(ChunkName(i));
-    for (long i = width + 1; i <= chunks; ++i) {
-      Rename(ChunkName(i), ChunkName(i - width + 1));
-    }
-    Rename(kMergeOutput, ChunkName(1));
-    chunks = chunks - width + 1;
-    width = std::min(width, chunks);
+    chunks = last;
+    width = last;
+  }
+
+  // A single chunk file is already the merge of the pass, so the merge
+  // output shares its bytes instead of being written line by line.
+  if (width == 1 && LinkOrCopy(ChunkName(1), kMergeOutput)) {
+    LinkOrCopy(kMergeOutput, state.sort_output);
+    return Flow::Go();
+  }
+  bool in_order = true;
+  MergeFiles(ChunkNames(1, width), kMergeOutput, &in_order);
+  if (!in_order) {
+    state.console->Line("sort error");
+    state.console->Flush();
+    return Flow::End(kExitFailure);
   }
   // sort_output.txt is never written again in place (the next sort removes
   // it first), so the output may share its bytes.

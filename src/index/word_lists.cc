@@ -1,8 +1,8 @@
 // Word list consolidation: the lower-cased copy of the occurrences, the
 // sorted word list, keys and occurrence numbers (one pass writes wrd_03.txt
-// and wrd_04.txt), the page order, the filtered copy with the reverse keys
-// (one pass writes wrd_06.txt and wrd_07.txt) and the order by falling
-// occurrence number. Every step streams its file once, one record at a time.
+// and wrd_04.txt), the page order, the filtered copy (wrd_06.txt) and the
+// records led by their reverse keys (wrd_07.txt), and the order by falling
+// occurrence number. Every step streams its file, one record at a time.
 #include "index/word_lists.h"
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "common/numbers.h"
 #include "common/record.h"
 #include "index/external_sort.h"
+#include "run/commands.h"
 #include "run/progress.h"
 
 namespace docbase {
@@ -93,38 +94,76 @@ void WriteKeysAndOccurrences() {
   keyed.Close();
 }
 
-// wrd_05.txt into wrd_06.txt (the records of numbered pages) and wrd_07.txt
-// (the same records led by their reverse key).
+// Appends the reverse key of the occurrence number `number` to `out`.
+void AppendReverseKey(std::string* out, std::string_view number) {
+  long long n = 0;
+  bool plain = !number.empty() && number.size() <= 9;
+  for (char c : number) {
+    if (c < '0' || c > '9') {
+      plain = false;
+      break;
+    }
+    n = n * 10 + (c - '0');
+  }
+  if (!plain) n = static_cast<long long>(ReadNumber(number));
+  if (n >= kReverseBase) {
+    out->append(number);
+    return;
+  }
+  size_t start = out->size();
+  AppendDecimal(out, kReverseBase - n);
+  size_t digits = out->size() - start;
+  if (digits < 8) out->insert(start, 8 - digits, '0');
+}
+
+// The records of wrd_05.txt that belong to numbered pages and carry a key.
+bool KeepRecord(const std::string_view* f) {
+  return ContainsIgnoreCase(f[0], "page_") && Contains(f[4], "id");
+}
+
+// wrd_05.txt into wrd_07.txt: the kept records led by their reverse key.
+// wrd_06.txt holds the kept records unchanged; when every record is kept it
+// is wrd_05.txt itself, so it shares that file's bytes instead of being
+// written again.
 void WriteReverseKeys() {
   LineReader in;
   in.Open("wrd_05.txt");
-  LineWriter filtered;
-  filtered.Open("wrd_06.txt");
   LineWriter reversed;
   reversed.Open("wrd_07.txt");
-  std::string page;
   std::string reverse;
   std::string_view line;
   std::string_view f[6];  // P, L, C, W, K, N
+  bool all_kept = true;
   while (in.Next(&line)) {
     ParseRecord(line, f, 6);
-    page.assign(f[0]);
-    AsciiLowerInPlace(&page);
-    if (!Contains(page, "page_") || !Contains(f[4], "id")) continue;
-    WriteRecord(filtered, {f[0], f[1], f[2], f[3], f[4], f[5]});
-    reverse = ReverseKey(f[5]);
+    if (!KeepRecord(f)) {
+      all_kept = false;
+      continue;
+    }
+    reverse.clear();
+    AppendReverseKey(&reverse, f[5]);
     WriteRecord(reversed, {reverse, f[4], f[0], f[1], f[2], f[3], f[4], f[5]});
   }
   reversed.Close();
+  in.Close();
+
+  if (all_kept && LinkOrCopy("wrd_05.txt", "wrd_06.txt")) return;
+  in.Open("wrd_05.txt");
+  LineWriter filtered;
+  filtered.Open("wrd_06.txt");
+  while (in.Next(&line)) {
+    ParseRecord(line, f, 6);
+    if (KeepRecord(f)) filtered.Line(line);
+  }
   filtered.Close();
 }
 
 }  // namespace
 
 std::string ReverseKey(std::string_view number) {
-  long long n = static_cast<long long>(ReadNumber(number));
-  if (n >= kReverseBase) return std::string(number);
-  return ZeroPadded(kReverseBase - n, 8);
+  std::string key;
+  AppendReverseKey(&key, number);
+  return key;
 }
 
 Flow RunWordListConsolidation(RunState& state) {

@@ -61,25 +61,61 @@ std::string PageKey(std::string_view stem) {
   return key;
 }
 
+// True when every byte of `path` can be read.
+bool Readable(const std::string& path) {
+  LineReader in;
+  if (!in.Open(path)) return false;
+  std::string_view line;
+  while (in.Next(&line)) {
+  }
+  return !in.failed();
+}
+
+// A text that cannot be read gets an empty copy, and so an empty page, and
+// a console line that names it.
+void CopyUnreadable(Console& console, const std::string& name,
+                    const std::string& dst, std::string_view why) {
+  LineWriter empty;
+  empty.Open(dst);
+  empty.Close();
+  console.Line("cannot read " + JoinPath("txt_in", name) + ": " + std::string(why) +
+               "; its page stays empty");
+}
+
 // Copies every text of txt_in into txt_wrk under its own name. The copy
 // keeps names that differ only in letter case apart (a copy onto a case
 // twin would lose one of the texts); txt_wrk holds no files at this point.
+// A folder named like a text is passed over, as the interpreter's copy
+// does; anything else that is not a plain file (a link to nothing, a named
+// pipe, a device) is never opened: it could wait or read forever.
 void CopyTexts(Console& console) {
   namespace fs = std::filesystem;
   std::string from = ResolveName("txt_in");
   std::string to = ResolveName("txt_wrk");
   for (const std::string& name : MatchingEntries(from, "*.txt")) {
     std::error_code ec;
-    fs::path src = fs::path(JoinPath(from, name));
-    if (!fs::is_regular_file(fs::status(src, ec))) continue;
-    fs::path dst = fs::path(JoinPath(to, name));
+    fs::path src = NativePath(JoinPath(from, name));
+    fs::file_status st = fs::status(src, ec);
+    if (fs::is_directory(st)) continue;
+    std::string dst_name = JoinPath(to, name);
+    fs::path dst = NativePath(dst_name);
     // A link left in txt_wrk is replaced, never written through.
     if (fs::is_symlink(fs::symlink_status(dst, ec))) fs::remove(dst, ec);
+    if (!fs::is_regular_file(st)) {
+      CopyUnreadable(console, name, dst_name,
+                     fs::exists(st) ? "it is not a plain file" : "there is no such file");
+      continue;
+    }
     ec.clear();
     fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-      console.Line("cannot copy " + JoinPath("txt_in", name) + " into txt_wrk: " +
-                   ec.message());
+      // Either the text cannot be read or its copy cannot be written; a
+      // copy that cannot be written would lose the text, so it ends the run.
+      if (Readable(JoinPath(from, name))) {
+        RecordWriteError("cannot write " + dst_name + ": " + ec.message());
+      } else {
+        CopyUnreadable(console, name, dst_name, ec.message());
+      }
       continue;
     }
     CountBytesWritten(fs::file_size(dst, ec));

@@ -23,6 +23,17 @@
 #include "common/numbers.h"
 #include "run/console.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#undef DeleteFile  // the command layer has a DeleteFile of its own
+#endif
+
 namespace docbase {
 namespace {
 
@@ -51,9 +62,7 @@ std::string Shown(std::string_view folder, std::string_view name) {
   return JoinPath(folder, name);
 }
 
-fs::path PathOf(std::string_view s) {
-  return s.empty() ? fs::path(".") : fs::path(std::string(s));
-}
+fs::path PathOf(std::string_view s) { return NativePath(s); }
 
 /// The entry itself, a symbolic link not followed.
 fs::file_status EntryStatus(const std::string& p) {
@@ -267,9 +276,16 @@ bool CopyBytes(const std::string& src, const std::string& dst) {
   if (fs::is_symlink(st) && !RemoveEntry(dst)) return false;
   bool existed = EntryExists(dst);
   FolderChange change(dst);
+#ifdef _WIN32
+  // The Windows runtime's copy_file refuses to replace a file even when told
+  // to. CopyFileW writes over the old file, which keeps its name and letter
+  // case, as the interpreter's copy does.
+  if (!CopyFileW(PathOf(src).c_str(), PathOf(dst).c_str(), FALSE)) return false;
+#else
   fs::copy_file(PathOf(src), PathOf(dst), fs::copy_options::overwrite_existing,
                 ec);
   if (ec) return false;
+#endif
   if (!existed) change.Added(LeafOf(dst));
   CountBytesWritten(fs::file_size(PathOf(dst), ec));
   return true;
@@ -615,7 +631,7 @@ bool CopyFileTo(std::string_view src, std::string_view dst) {
   }
   std::string target = ResolveName(dst);
   if (IsRealFolder(target)) {
-    target = JoinPath(target, fs::path(real).filename().string());
+    target = JoinPath(target, PathOf(real).filename().string());
   }
   if (!CopyBytes(real, target)) {
     Complain("Cannot copy " + std::string(src) + " to " + std::string(dst) +
@@ -702,6 +718,10 @@ bool LinkOrCopy(std::string_view src, std::string_view dst) {
     Complain("Cannot replace " + std::string(dst) + ".");
     return false;
   }
+#ifndef _WIN32
+  // Windows gets a copy: there no name of a file can be removed while the
+  // file is open under another, so a writer that removes a linked name
+  // before writing it anew would empty the file under its reader.
   {
     FolderChange change(target);
     fs::create_hard_link(PathOf(real), PathOf(target), ec);
@@ -710,6 +730,7 @@ bool LinkOrCopy(std::string_view src, std::string_view dst) {
       return true;
     }
   }
+#endif
   if (CopyBytes(real, target)) return true;
   Complain("Cannot copy " + std::string(src) + " to " + std::string(dst) + ".");
   return false;
@@ -780,6 +801,22 @@ std::string ResolveName(std::string_view path) {
     i = j + 1;
   }
   return out;
+#endif
+}
+
+fs::path NativePath(std::string_view name) {
+  if (name.empty()) return fs::path(".");
+#ifdef _WIN32
+  // The runtime would read narrow names in its own code page.
+  int size = static_cast<int>(name.size());
+  int n = MultiByteToWideChar(CP_UTF8, 0, name.data(), size, nullptr, 0);
+  std::wstring wide(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
+  if (n > 0) {
+    MultiByteToWideChar(CP_UTF8, 0, name.data(), size, wide.data(), n);
+  }
+  return fs::path(std::move(wide));
+#else
+  return fs::path(std::string(name));
 #endif
 }
 

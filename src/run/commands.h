@@ -6,6 +6,7 @@
 // error and changes nothing else: callers learn facts only from the files.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,11 @@ void Discard(const std::string& file);
 /// The real name of `path` on disk when an entry matches it without regard
 /// to ASCII letter case (exact match preferred); otherwise `path` itself.
 std::string ResolveName(std::string_view path);
+
+/// The file-system path of `name`, given in UTF-8 bytes ("" is the program
+/// folder). On Windows the bytes are read as UTF-8 whatever the C runtime's
+/// code page (a byte that is no UTF-8 becomes U+FFFD), elsewhere as they are.
+std::filesystem::path NativePath(std::string_view name);
 
 /// True when `path` is a folder (not following a symbolic link).
 bool IsFolder(std::string_view path);

@@ -1,17 +1,25 @@
 // The console on standard input and output, and the scripted console of the
 // tests. On a terminal a key is polled without waiting and without echo, and
-// a cursor or function key (an escape sequence) arrives as one key; when
-// standard input is a pipe or a file, every byte is one key. The terminal's
-// settings are restored on every way out, Ctrl+C and SIGTERM included.
+// a cursor or function key (an escape sequence on POSIX, a 0 or 0xE0 prefix
+// on the Windows console) arrives as one key; when standard input is a pipe
+// or a file, every byte is one key. The terminal's settings are restored on
+// every way out, Ctrl+C and SIGTERM (Ctrl+Break, closing the window)
+// included.
 //
-// All platform code of the console lives in this file.
+// All platform code of the console lives in this file; the POSIX or the
+// Windows part is chosen when the program is built.
 #include "run/console.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <poll.h>
 #include <termios.h>
 #include <time.h>
@@ -197,5 +205,226 @@ std::unique_ptr<Console> MakeTerminalConsole() {
   return std::make_unique<TerminalConsole>();
 }
 #endif  // !_WIN32
+
+#ifdef _WIN32
+namespace {
+
+// The console as it was before the program changed it: its output code page
+// and its input mode. Put back by the exit handler, by the console's
+// destructor and by the handler of Ctrl+C, which runs on a thread of its
+// own; the exchange on g_armed lets only one of them do it.
+UINT g_saved_output_cp = 0;  // 0: there is no console
+DWORD g_saved_input_mode = 0;
+bool g_saved_input_valid = false;
+volatile LONG g_armed = 0;
+
+void RestoreConsole() {
+  if (InterlockedExchange(&g_armed, 0) == 0) return;
+  if (g_saved_input_valid) {
+    SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), g_saved_input_mode);
+  }
+  if (g_saved_output_cp != 0) SetConsoleOutputCP(g_saved_output_cp);
+}
+
+// Ctrl+C ends the program with 130 as SIGINT does on POSIX; Ctrl+Break,
+// closing the window, logging off and shutting down end it with 143 as
+// SIGTERM does.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  RestoreConsole();
+  ExitProcess(event == CTRL_C_EVENT ? 130 : 143);
+  return TRUE;
+}
+
+void OnExit() { RestoreConsole(); }
+
+/// Converts UTF-16 from the console into UTF-8 bytes.
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  int size = static_cast<int>(wide.size());
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0,
+                              nullptr, nullptr);
+  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), n, nullptr,
+                        nullptr);
+  }
+  return out;
+}
+
+class TerminalConsole : public Console {
+ public:
+  TerminalConsole() {
+    in_ = GetStdHandle(STD_INPUT_HANDLE);
+    out_ = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    console_in_ = GetConsoleMode(in_, &mode) != 0;
+    screen_ = GetConsoleMode(out_, &mode) != 0;
+    // The console functions do not see piped input; a pipe is polled by
+    // peeking, anything else (a file, the NUL device) is simply read.
+    pipe_ = !console_in_ && GetFileType(in_) == FILE_TYPE_PIPE;
+    // Lines end in CR LF already: the C runtime must not add a CR of its own.
+    _setmode(_fileno(stdout), _O_BINARY);
+    if (InterlockedCompareExchange(&g_armed, 0, 0) == 0) {
+      g_saved_input_valid =
+          console_in_ && GetConsoleMode(in_, &g_saved_input_mode) != 0;
+      g_saved_output_cp = GetConsoleOutputCP();
+      if (g_saved_output_cp != 0) SetConsoleOutputCP(CP_UTF8);
+      InterlockedExchange(&g_armed, 1);
+    }
+    static const bool installed = [] {
+      std::atexit(OnExit);
+      SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+      return true;
+    }();
+    (void)installed;
+  }
+  ~TerminalConsole() override {
+    Flush();
+    RestoreConsole();
+  }
+
+  void Write(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+
+  int PollKey() override {
+    if (console_in_) return PollConsole();
+    // A pipe or a file: every byte is one key; nothing waiting is no key.
+    if (at_ == end_ && !Fill(false)) return ended_ ? kInputEnded : kNoKey;
+    return static_cast<unsigned char>(buf_[at_++]);
+  }
+
+  void Pause() override {
+    Flush();
+    Sleep(20);
+  }
+
+  bool ReadLine(std::string* line) override {
+    Flush();
+    line->clear();
+    if (console_in_) return ReadConsoleLine(line);
+    bool any = false;
+    for (;;) {
+      if (at_ == end_ && !Fill(true)) break;
+      char c = buf_[at_++];
+      any = true;
+      if (c == '\n') break;
+      line->push_back(c);
+    }
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+    return any;
+  }
+
+  bool Echoes() const override { return console_in_; }
+
+  void ClearScreen() override {
+    if (!screen_) return;
+    Flush();
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(out_, &info)) return;
+    DWORD cells = static_cast<DWORD>(info.dwSize.X) *
+                  static_cast<DWORD>(info.dwSize.Y);
+    COORD home = {0, 0};
+    DWORD done = 0;
+    FillConsoleOutputCharacterA(out_, ' ', cells, home, &done);
+    FillConsoleOutputAttribute(out_, info.wAttributes, cells, home, &done);
+    SetConsoleCursorPosition(out_, home);
+  }
+
+  void Flush() override { std::fflush(stdout); }
+
+ private:
+  // A key from the console, if one is waiting. A cursor or function key
+  // comes as 0 or 0xE0 followed by its scan code: both bytes make one key.
+  int PollConsole() {
+    if (!_kbhit()) return kNoKey;
+    int c = _getch();
+    if (c == 0 || c == 0xE0) {
+      if (_kbhit()) _getch();
+      return kSpecialKey;
+    }
+    // _getch reads Ctrl+C as a key instead of raising the event.
+    if (c == 3) OnConsoleEvent(CTRL_C_EVENT);
+    return c & 0xff;
+  }
+
+  // One line typed at the console, echoed and editable as the console
+  // itself offers; read as UTF-16 so that any letter arrives as UTF-8.
+  bool ReadConsoleLine(std::string* line) {
+    DWORD mode = 0;
+    bool have_mode = GetConsoleMode(in_, &mode) != 0;
+    if (have_mode) {
+      SetConsoleMode(in_, mode | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                              ENABLE_PROCESSED_INPUT);
+    }
+    std::wstring wide;
+    wchar_t chunk[512];
+    bool any = false;
+    for (;;) {
+      DWORD n = 0;
+      if (!ReadConsoleW(in_, chunk, 512, &n, nullptr) || n == 0) break;
+      any = true;
+      wide.append(chunk, n);
+      if (wide.back() == L'\n') break;
+    }
+    if (have_mode) SetConsoleMode(in_, mode);
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r')) {
+      wide.pop_back();
+    }
+    // Ctrl+Z alone on a line is the console's end of input.
+    if (!any || wide == L"\x1a") return false;
+    *line = Utf8(wide);
+    return true;
+  }
+
+  // Reads what standard input holds into the buffer; with `wait` blocks
+  // until something comes. False when nothing was read.
+  bool Fill(bool wait) {
+    if (ended_) return false;
+    DWORD want = sizeof buf_;
+    if (pipe_) {
+      DWORD avail = 0;
+      if (!PeekNamedPipe(in_, nullptr, 0, nullptr, &avail, nullptr)) {
+        if (GetLastError() == ERROR_BROKEN_PIPE) {
+          ended_ = true;  // the writer has closed its end
+          return false;
+        }
+      } else if (avail == 0 && !wait) {
+        return false;
+      } else if (avail > 0 && avail < want) {
+        want = avail;  // never wait for more than is there
+      }
+    }
+    DWORD n = 0;
+    if (!ReadFile(in_, buf_, want, &n, nullptr)) {
+      ended_ = true;  // a broken pipe, or no usable standard input at all
+      return false;
+    }
+    if (n == 0) {
+      if (!pipe_) ended_ = true;  // a file's end; a pipe may send nothing
+      return false;
+    }
+    at_ = 0;
+    end_ = n;
+    return true;
+  }
+
+  HANDLE in_ = nullptr;
+  HANDLE out_ = nullptr;
+  bool console_in_ = false;
+  bool screen_ = false;
+  bool pipe_ = false;
+  bool ended_ = false;
+  char buf_[4096];
+  size_t at_ = 0;
+  size_t end_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> MakeTerminalConsole() {
+  return std::make_unique<TerminalConsole>();
+}
+#endif  // _WIN32
 
 }  // namespace docbase

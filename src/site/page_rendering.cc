@@ -6,6 +6,7 @@
 // numbered page.
 #include "site/page_rendering.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "common/ascii.h"
 #include "common/io.h"
+#include "common/line_sort.h"
 #include "common/numbers.h"
 #include "common/record.h"
 #include "run/commands.h"
@@ -291,6 +293,67 @@ void GroupRenderer::FinishPage() {
   has_page_ = false;
 }
 
+// A column field is six characters wide, and a column past 999999 is written
+// whole. The list's byte order keeps the narrow fields of a line in column
+// order, but puts the wide ones among them in text order ("1000000" before
+// "999999", "10000000" before "2000000"), which would send the renderer back
+// over text it has written. The wide records of one line are therefore held
+// in a file, put in column order there (bounded memory, however long the
+// line) and rendered after the line's narrow records, whose columns are all
+// smaller.
+constexpr size_t kColumnWidth = 6;
+
+class WideColumns {
+ public:
+  bool holding() const { return holding_; }
+  bool SameLine(std::string_view page, std::string_view line) const {
+    return page == page_ && line == line_;
+  }
+  void Hold(std::string_view record, std::string_view page,
+            std::string_view line, long long column) {
+    if (!holding_) {
+      holding_ = true;
+      page_.assign(page);
+      line_.assign(line);
+      out_.Open(kHeld);
+    }
+    char key[32];
+    int n = std::snprintf(key, sizeof key, "%020lld ", column);
+    out_.Write(std::string_view(key, static_cast<size_t>(n)));
+    out_.Line(record);
+  }
+  /// Renders the held records in column order and forgets them.
+  void Render(GroupRenderer& renderer) {
+    if (!holding_) return;
+    holding_ = false;
+    out_.Close();
+    SortLinesBounded(kHeld, kSorted, /*ignore_case=*/false);
+    LineReader in;
+    in.Open(kSorted);
+    std::string_view line;
+    std::string_view f[7];
+    while (in.Next(&line)) {
+      line.remove_prefix(std::min(line.size(), kKeyBytes));
+      ParseRecord(line, f, 7);
+      renderer.Record(f[0], ReadListNumber(f[1]), ReadListNumber(f[2]), f[3],
+                      f[4], f[5], f[6]);
+    }
+    in.Close();
+    std::remove(kHeld);
+    std::remove(kSorted);
+  }
+
+ private:
+  static constexpr const char* kHeld = "wide_columns.txt";
+  static constexpr const char* kSorted = "wide_columns_sorted.txt";
+  static constexpr size_t kKeyBytes = 21;  // twenty digits and a blank
+
+  bool holding_ = false;
+  std::string page_;
+  std::string line_;
+  LineWriter out_;
+};
+
 }  // namespace
 
 void RenderGroup(RunState& state, const IndexData& data, long group) {
@@ -301,14 +364,21 @@ void RenderGroup(RunState& state, const IndexData& data, long group) {
   if (!list.Open(list_name)) return;
 
   GroupRenderer renderer(state, data, group);
+  WideColumns wide;
   std::string_view line;
   std::string_view f[7];
   while (list.Next(&line)) {
     if (line.empty()) continue;  // no record, no page
     ParseRecord(line, f, 7);
+    if (wide.holding() && !wide.SameLine(f[0], f[1])) wide.Render(renderer);
+    if (f[2].size() > kColumnWidth) {
+      wide.Hold(line, f[0], f[1], ReadListNumber(f[2]));
+      continue;
+    }
     renderer.Record(f[0], ReadListNumber(f[1]), ReadListNumber(f[2]), f[3],
                     f[4], f[5], f[6]);
   }
+  wide.Render(renderer);
   renderer.FinishPage();
 }
 

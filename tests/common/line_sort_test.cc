@@ -55,6 +55,51 @@ TEST(CompareLinesTest, Orders) {
   }
 }
 
+// The in-memory sort compares eight bytes at a time; lines that end inside
+// those bytes, NUL and high bytes, and beginnings shared beyond its deepest
+// step must all come out in byte order.
+TEST(LineBatchTest, SortsInByteOrder) {
+  std::mt19937 rng(3);
+  const char alphabet[] = {'\0', 'a', 'b', '\xff', '\x80', ' '};
+  const std::string long_start(300, 'x');
+  LineBatch batch;
+  // Small and large batches take different ways through the sort.
+  for (int size : {100, 2000, 9000}) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < size; ++i) {
+      std::string l = (rng() % 4 == 0) ? long_start : std::string();
+      int len = static_cast<int>(rng() % 20);
+      for (int k = 0; k < len; ++k) l += alphabet[rng() % sizeof alphabet];
+      lines.push_back(l);
+    }
+    batch.Clear();
+    for (const std::string& l : lines) batch.Add(l);
+    std::vector<std::string> got;
+    batch.Sort(false);
+    for (size_t k = 0; k < batch.lines(); ++k) got.emplace_back(batch.SortedLine(k));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(got, lines) << size;
+  }
+}
+
+TEST(LineBatchTest, LinesLongerThanABlock) {
+  // Lines of megabytes get blocks of their own, also when the batch is
+  // filled a second time.
+  const std::vector<std::string> lines = {std::string(1500000, 'b'), "a",
+                                          std::string(3000000, 'a'), "c", ""};
+  std::vector<std::string> expected = lines;
+  std::sort(expected.begin(), expected.end());
+  LineBatch batch;
+  for (int round = 0; round < 2; ++round) {
+    batch.Clear();
+    for (const std::string& l : lines) batch.Add(l);
+    batch.Sort(false);
+    std::vector<std::string> got;
+    for (size_t k = 0; k < batch.lines(); ++k) got.emplace_back(batch.SortedLine(k));
+    EXPECT_EQ(got, expected) << "round " << round;
+  }
+}
+
 class LineSortTest : public ::testing::Test {
  protected:
   LineSortTest() : cwd_(dir_.path()) {}

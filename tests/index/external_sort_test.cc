@@ -94,20 +94,48 @@ TEST_F(ExternalSortTest, ChunkFilesAndPasses) {
   }
 }
 
-TEST_F(ExternalSortTest, ThreePassesWithSmallConstants) {
-  // 11 lines in chunks of 2 make 6 files; merging 3 at a time takes three
-  // passes: 1-3 (6 lines), then the result with two more (10 lines), then
-  // the result with the last chunk of one line.
-  state_.options.sort_chunk_lines = 2;
-  state_.options.sort_merge_width = 3;
-  std::vector<std::string> lines = Scrambled(11);
-  ASSERT_FALSE(Sort(lines).ended);
-  EXPECT_EQ(ChunkFiles(), (std::map<long, size_t>{{1, 10}, {2, 1}}));
-  std::vector<std::string> first_ten(lines.begin(), lines.begin() + 10);
-  std::sort(first_ten.begin(), first_ten.end());
-  EXPECT_EQ(ReadCrlfLines("file_s_1.txt"), first_ten);
-  std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(ReadCrlfLines("out.txt"), lines);
+// The chunk files left behind must be those of merging pass by pass: each
+// pass merges files 1 to F into the new file 1 and renumbers the rest.
+TEST_F(ExternalSortTest, LeavesTheFilesOfPassByPassMerging) {
+  struct Case {
+    long chunk_lines, merge_width;
+    size_t lines;
+  };
+  const Case cases[] = {{2, 3, 11}, {1, 2, 9}, {3, 4, 40}, {5, 50, 1000}, {10, 7, 95}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.chunk_lines) + "/" + std::to_string(c.merge_width) +
+                 "/" + std::to_string(c.lines));
+    state_.options.sort_chunk_lines = c.chunk_lines;
+    state_.options.sort_merge_width = c.merge_width;
+    std::vector<std::string> lines = Scrambled(c.lines);
+    ASSERT_FALSE(Sort(lines).ended);
+
+    std::vector<std::vector<std::string>> files;
+    for (size_t i = 0; i < lines.size(); i += static_cast<size_t>(c.chunk_lines)) {
+      size_t end = std::min(lines.size(), i + static_cast<size_t>(c.chunk_lines));
+      files.emplace_back(lines.begin() + static_cast<long>(i), lines.begin() + static_cast<long>(end));
+      std::sort(files.back().begin(), files.back().end());
+    }
+    size_t width = std::min(files.size(), static_cast<size_t>(c.merge_width));
+    while (files.size() > width) {
+      std::vector<std::string> merged;
+      for (size_t k = 0; k < width; ++k) merged.insert(merged.end(), files[k].begin(), files[k].end());
+      std::sort(merged.begin(), merged.end());
+      files.erase(files.begin(), files.begin() + static_cast<long>(width));
+      files.insert(files.begin(), merged);
+      width = std::min(width, files.size());
+    }
+    std::vector<std::string> expected_names = {"in.txt", "out.txt", "sort_output.txt"};
+    for (size_t k = 0; k < files.size(); ++k) {
+      std::string name = "file_s_" + std::to_string(k + 1) + ".txt";
+      expected_names.push_back(name);
+      EXPECT_EQ(ReadCrlfLines(name), files[k]) << name;
+    }
+    std::sort(expected_names.begin(), expected_names.end());
+    EXPECT_EQ(ListDir("."), expected_names);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(ReadCrlfLines("out.txt"), lines);
+  }
 }
 
 TEST_F(ExternalSortTest, EveryConstantGivesTheSameOutput) {

@@ -177,10 +177,16 @@ TEST_F(TextToPageTest, WritesPagesExactlyAndPublishesThem) {
 
 TEST_F(TextToPageTest, EveryTextGetsOnePageWithItsOwnContentAndTxtInStays) {
   state_.options.yes = true;
-  const std::string names[] = {
+  std::vector<std::string> names = {
       "A.txt",         "a.txt",    "a.txt.txt",       "my file.txt",
       "my_file.txt",   " lead.txt", "f_promote.txt",  "page.txt",
       "caf\xC3\xA9.txt", "two\nlines.txt"};
+#ifdef _WIN32
+  // A Windows folder keeps one of two names that differ only in letter
+  // case, and no name there holds a line break.
+  std::erase(names, "A.txt");
+  std::erase(names, "two\nlines.txt");
+#endif
   // Each text holds one line that names it (a line break in the name would
   // end the line: it shows as "|").
   auto content = [](std::string name) {
@@ -216,10 +222,15 @@ TEST_F(TextToPageTest, EveryTextGetsOnePageWithItsOwnContentAndTxtInStays) {
   EXPECT_TRUE(pages.count("file_f_promote.htm"));
   EXPECT_TRUE(pages.count("file_page.htm"));
   EXPECT_TRUE(pages.count("caf__.htm"));
+#ifndef _WIN32
   EXPECT_TRUE(pages.count("two_lines.htm"));
+#endif
 }
 
 TEST_F(TextToPageTest, AnUnreadableTextGivesAnEmptyPageAndALine) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the unreadable text is a dangling symbolic link";
+#endif
   state_.options.yes = true;
   AddText("good.txt", "ok\n");
   std::filesystem::create_symlink("nowhere.txt", dir_.File("txt_wrk/broken.txt"));

@@ -25,6 +25,27 @@ using docbase_test::ScopedCwd;
 using docbase_test::TempDir;
 using docbase_test::WriteFile;
 
+// Windows gives symbolic links only to users with extra rights, and its file
+// systems keep one of two names that differ only in letter case: the cases
+// that need either run on POSIX systems only.
+#ifdef _WIN32
+constexpr bool kPosixFileSystem = false;
+#else
+constexpr bool kPosixFileSystem = true;
+#endif
+constexpr const char* kNeedsPosix =
+    "needs symbolic links or names that differ only in letter case";
+
+// `names` (or paths) without the fixture's link where the fixture has none.
+std::vector<std::string> WithLink(std::vector<std::string> names) {
+  if (!kPosixFileSystem) {
+    std::erase_if(names, [](const std::string& n) {
+      return n.ends_with("link.txt");
+    });
+  }
+  return names;
+}
+
 TEST(WildcardMatchTest, Table) {
   struct Case {
     const char* pattern;
@@ -90,7 +111,7 @@ TEST(JoinPathTest, EmptyFolderIsTheProgramFolder) {
 
 // A program folder with a folder "f" that holds names in both letter cases,
 // a name with blanks, a name without a dot, a hidden name, a subfolder and a
-// link to a file outside the program folder.
+// link to a file outside the program folder (POSIX only).
 class CommandsTest : public ::testing::Test {
  protected:
   CommandsTest() : cwd_(dir_.path()) {
@@ -103,7 +124,9 @@ class CommandsTest : public ::testing::Test {
     fs::create_directory("f/Sub");
     WriteFile("f/Sub/Deep.txt", "deep");
     WriteFile(outside_.File("target.txt"), "precious");
-    fs::create_symlink(outside_.File("target.txt"), "f/link.txt");
+    if (kPosixFileSystem) {
+      fs::create_symlink(outside_.File("target.txt"), "f/link.txt");
+    }
   }
 
   std::string Cwd() const { return fs::current_path().string(); }
@@ -119,9 +142,10 @@ TEST_F(CommandsTest, BareListingsInListingOrder) {
     std::vector<std::string> lines;
   } cases[] = {
       {"*.*",
-       {".hidden.txt", "a.txt", "B.txt", "c d.txt", "link.txt", "noext",
-        "Sub"}},
-      {"*.txt", {".hidden.txt", "a.txt", "B.txt", "c d.txt", "link.txt"}},
+       WithLink({".hidden.txt", "a.txt", "B.txt", "c d.txt", "link.txt",
+                 "noext", "Sub"})},
+      {"*.txt",
+       WithLink({".hidden.txt", "a.txt", "B.txt", "c d.txt", "link.txt"})},
       {"*.", {"noext", "Sub"}},
       {"*.htm", {}},
   };
@@ -156,8 +180,8 @@ TEST_F(CommandsTest, FullListingNamesTheProgramNotThePath) {
   SetListedProgramName("www.site.org.exe");
   ListFull("f", "", "full.txt");
   std::vector<std::string> lines = ReadCrlfLines("full.txt");
-  std::vector<std::string> names = {".hidden.txt", "a.txt", "B.txt", "c d.txt",
-                                    "link.txt",    "noext", "Sub"};
+  std::vector<std::string> names = WithLink(
+      {".hidden.txt", "a.txt", "B.txt", "c d.txt", "link.txt", "noext", "Sub"});
   ASSERT_GT(lines.size(), names.size());
   size_t header = lines.size() - names.size();
   bool names_program = false;
@@ -173,7 +197,7 @@ TEST_F(CommandsTest, FullListingNamesTheProgramNotThePath) {
     ASSERT_GE(line.size(), names[i].size());
     EXPECT_EQ(line.substr(line.size() - names[i].size()), names[i]);
   }
-  EXPECT_NE(lines[header + 6].find("<DIR>"), std::string::npos);
+  EXPECT_NE(lines.back().find("<DIR>"), std::string::npos);  // Sub
   EXPECT_NE(lines[header + 2].find(" 3 B.txt"), std::string::npos);  // size
 }
 
@@ -183,9 +207,9 @@ TEST_F(CommandsTest, RecursiveListingHasAbsolutePathsFolderByFolder) {
   std::string f = Cwd() + sep + "f" + sep;
   EXPECT_EQ(
       ReadCrlfLines("rec.txt"),
-      (std::vector<std::string>{f + ".hidden.txt", f + "a.txt", f + "B.txt",
-                                f + "c d.txt", f + "link.txt", f + "noext",
-                                f + "Sub", f + "Sub" + sep + "Deep.txt"}));
+      WithLink({f + ".hidden.txt", f + "a.txt", f + "B.txt", f + "c d.txt",
+                f + "link.txt", f + "noext", f + "Sub",
+                f + "Sub" + sep + "Deep.txt"}));
 }
 
 TEST_F(CommandsTest, MakeFolderOnExistingFolderChangesNothing) {
@@ -226,6 +250,7 @@ TEST_F(CommandsTest, DeleteOfNothingComplainsOnce) {
 }
 
 TEST_F(CommandsTest, LowerCasedListedNamesStillOpen) {
+  if (!kPosixFileSystem) GTEST_SKIP() << kNeedsPosix;
   struct Case {
     const char* given;
     const char* real;
@@ -241,6 +266,7 @@ TEST_F(CommandsTest, LowerCasedListedNamesStillOpen) {
 }
 
 TEST_F(CommandsTest, ExactNamePreferredOverOtherCase) {
+  if (!kPosixFileSystem) GTEST_SKIP() << kNeedsPosix;
   WriteFile("f/A.txt", "upper");
   EXPECT_EQ(ResolveName("f/a.txt"), "f/a.txt");
   EXPECT_EQ(ResolveName("f/A.txt"), "f/A.txt");
@@ -249,9 +275,35 @@ TEST_F(CommandsTest, ExactNamePreferredOverOtherCase) {
 }
 
 TEST_F(CommandsTest, LookupSeesFilesMadeAfterAnEarlierLookup) {
+  if (!kPosixFileSystem) GTEST_SKIP() << kNeedsPosix;
   EXPECT_EQ(ResolveName("f/new.txt"), "f/new.txt");
   WriteFile("f/NEW.txt", "x");
   EXPECT_EQ(ResolveName("f/new.txt"), "f/NEW.txt");
+}
+
+TEST_F(CommandsTest, LookupFollowsTheLayersOwnChanges) {
+  if (!kPosixFileSystem) GTEST_SKIP() << kNeedsPosix;
+  // Each step changes the folder through the layer right after a lookup,
+  // so a stale lookup table would give a wrong or vanished name.
+  EXPECT_EQ(ResolveName("f/b.txt"), "f/B.txt");
+  RenameFile("f", "b.txt", "Renamed.txt");
+  EXPECT_EQ(ResolveName("f/b.txt"), "f/b.txt");
+  EXPECT_EQ(ResolveName("f/renamed.txt"), "f/Renamed.txt");
+
+  WriteFile("f/X.txt", "upper");
+  WriteFile("f/x.TXT", "mixed");
+  EXPECT_EQ(ResolveName("f/x.txt"), "f/X.txt");
+  DeleteFile("f/x.txt");
+  EXPECT_EQ(ResolveName("f/x.txt"), "f/x.TXT");
+  DeleteFile("f/x.txt");
+  EXPECT_FALSE(Exists("f/X.txt") || Exists("f/x.TXT"));
+
+  EXPECT_TRUE(MoveFileTo("f/renamed.txt", "f/Sub/Moved.txt"));
+  EXPECT_EQ(ResolveName("f/sub/moved.txt"), "f/Sub/Moved.txt");
+  EXPECT_TRUE(LinkOrCopy("f/sub/moved.txt", "f/Linked.txt"));
+  EXPECT_EQ(ResolveName("f/linked.txt"), "f/Linked.txt");
+  MakeFolder("f/NewDir");
+  EXPECT_EQ(ResolveName("f/newdir"), "f/NewDir");
 }
 
 TEST_F(CommandsTest, CopyReplacesAnExistingName) {
@@ -267,6 +319,7 @@ TEST_F(CommandsTest, CopyReplacesAnExistingName) {
 }
 
 TEST_F(CommandsTest, CopyNeverWritesThroughALink) {
+  if (!kPosixFileSystem) GTEST_SKIP() << kNeedsPosix;
   fs::create_directory("dest");
   fs::create_symlink(outside_.File("target.txt"), "dest/a.txt");
   CopyFiles("f", "a.txt", "dest");

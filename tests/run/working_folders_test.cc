@@ -87,7 +87,9 @@ TEST_F(WorkingFoldersTest, EmptyingKeepsSubfoldersAndLinkTargets) {
   fs::create_directories("w/sub");
   WriteFile("w/a.htm", "a");
   WriteFile("w/noext", "n");
+#ifndef _WIN32  // links need extra rights on Windows
   fs::create_symlink(outside.File("t.txt"), "w/link.txt");
+#endif
   EmptyFolder("w");
   EXPECT_EQ(ListDir("w"), std::vector<std::string>{"sub"});
   EXPECT_EQ(ReadFile(outside.File("t.txt")), "keep");
@@ -101,8 +103,10 @@ TEST_F(WorkingFoldersTest, FolderRemoval) {
 
   fs::create_directories("gone");
   WriteFile("gone/Upper.HTM", "u");  // listed lower-cased, deleted all the same
+#ifndef _WIN32  // links need extra rights on Windows
   fs::create_symlink(outside.File("t.txt"), "gone/link.txt");
   fs::create_directory_symlink(outside.File("d"), "gone/dirlink");
+#endif
   RemoveFolderTree("gone");
   EXPECT_FALSE(Exists("gone"));
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "common/numbers.h"
+
 #include "site/fragments.h"
 #include "site_test_util.h"
 
@@ -161,6 +165,55 @@ TEST_F(PageRenderingTest, MissingListLeavesPagesAlone) {
   RenderGroup(state, IndexData(), 1);
   EXPECT_EQ(ReadFile("page_01.htm"), page);
   EXPECT_FALSE(docbase_test::Exists("page_01_02.htm"));
+}
+
+// On a line longer than 999999 bytes the column fields grow past their
+// width, and the list's byte order puts them out of column order; the page
+// still comes out with its text once, in order, each word in its span.
+TEST_F(PageRenderingTest, WordsPastColumn999999StayInTextOrder) {
+  struct Word {
+    long column;
+    const char* text;
+    const char* key;
+  } words[] = {{5, "alpha", "id00000001"},       {999990, "bravo", "id00000002"},
+               {1000000, "charlie", "id00000003"}, {2000000, "delta", "id00000004"},
+               {10000000, "echo", "id00000005"},   {10000010, "foxtrot", "id00000006"}};
+  std::string line(10000020, '.');
+  line.replace(0, 4, "<br>");
+  Lines records;
+  for (const Word& w : words) {
+    line.replace(static_cast<size_t>(w.column - 1), std::string(w.text).size(), w.text);
+    std::string column;
+    AppendRightAligned(&column, w.column, 6);
+    records.push_back("\"page_01.htm\",\"         2\",\"" + column + "\",\"" + w.text +
+                      "\",\"" + w.key + "\",\"1\",\"\"");
+  }
+  std::sort(records.begin(), records.end());  // byte order, as the list stands
+  std::string list;
+  for (const std::string& r : records) list += r + "\r\n";
+  WriteFile("page_01.htm", "<body>\r\n" + line + "\r\n</body>\r\n");
+  WriteFile("wrd_24_1.txt", list);
+
+  RunState state;
+  state.params.find_word = false;
+  RenderGroup(state, IndexData(), 1);
+
+  Lines expected;
+  Add(&expected, {LinesOf([&](LineWriter& out) { WriteHighlightScript(out, state.params); }),
+                  Navigation("", ""), {"<body>"}});
+  size_t at = 0;
+  for (const Word& w : words) {
+    expected.push_back(line.substr(at, static_cast<size_t>(w.column - 1) - at));
+    Add(&expected, {Span(w.key, "page_01.htm", w.text)});
+    at = static_cast<size_t>(w.column - 1) + std::string(w.text).size();
+  }
+  expected.push_back(line.substr(at));
+  Add(&expected, {Navigation("", ""), {"</body>"}});
+  std::string want;
+  for (const std::string& l : expected) want += l + "\r\n";
+  std::string got = ReadFile("page_01.htm");
+  EXPECT_TRUE(got == want) << "rendered " << got.size() << " bytes, want " << want.size();
+  EXPECT_FALSE(docbase_test::Exists("wide_columns.txt"));
 }
 
 }  // namespace
