@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 namespace docbase {
 namespace {
@@ -136,6 +138,12 @@ bool LineWriter::Open(const std::string& path, bool append) {
   used_ = 0;
   flushed_ = 0;
   failed_ = false;
+  // A symbolic link in the file's place is removed, never written through:
+  // its target may lie outside the program folder.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+    std::filesystem::remove(path, ec);
+  }
   f_ = std::fopen(path.c_str(), append ? "ab" : "wb");
   if (f_ == nullptr) {
     Fail("create");

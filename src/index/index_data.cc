@@ -5,7 +5,44 @@
 
 namespace docbase {
 
+namespace {
+
+// The position that an "id" + eight digits key text names, or -1.
+long KeyPosition(std::string_view key) {
+  if (key.size() != 10 || key[0] != 'i' || key[1] != 'd') return -1;
+  long pos = 0;
+  for (size_t i = 2; i < 10; ++i) {
+    if (key[i] < '0' || key[i] > '9') return -1;
+    pos = pos * 10 + (key[i] - '0');
+  }
+  return pos;
+}
+
+constexpr uint32_t kNoKey = 0xffffffffu;
+
+}  // namespace
+
+void IndexData::IndexKeys() {
+  key_at_position_.clear();
+  for (size_t k = 0; k < keys.size(); ++k) {
+    long pos = KeyPosition(keys[k].key);
+    if (pos < 0) continue;
+    if (static_cast<size_t>(pos) >= key_at_position_.size()) {
+      key_at_position_.resize(static_cast<size_t>(pos) + 1, kNoKey);
+    }
+    key_at_position_[static_cast<size_t>(pos)] = static_cast<uint32_t>(k);
+  }
+}
+
 long IndexData::FindKey(std::string_view key) const {
+  if (!key_at_position_.empty()) {
+    long pos = KeyPosition(key);
+    if (pos >= 0) {
+      if (static_cast<size_t>(pos) >= key_at_position_.size()) return -1;
+      uint32_t k = key_at_position_[static_cast<size_t>(pos)];
+      return k == kNoKey ? -1 : static_cast<long>(k);
+    }
+  }
   auto it = std::lower_bound(
       keys.begin(), keys.end(), key,
       [](const KeySummary& k, std::string_view v) { return k.key < v; });

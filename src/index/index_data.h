@@ -42,9 +42,15 @@ class IndexData {
   std::vector<std::vector<uint32_t>> group_lines;
 
   long FindKey(std::string_view key) const;
+  /// Makes FindKey a table look-up for the usual key texts ("id" and eight
+  /// digits). REQUIRES: keys complete and sorted.
+  void IndexKeys();
   /// The pair of key index `k` and page index `page`, or nullptr.
   const PagePair* FindPair(long k, uint32_t page) const;
   long FindPage(std::string_view page) const;
+ private:
+  /// key_at_position_[p]: the index of key "id" + p in 8 digits, or ~0.
+  std::vector<uint32_t> key_at_position_;
 };
 
 }  // namespace docbase

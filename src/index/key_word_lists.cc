@@ -12,9 +12,12 @@
 #include "index/key_word_lists.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/io.h"
@@ -66,7 +69,7 @@ class PlacedOutput {
   bool Open(const std::string& path) {
     path_ = path;
     f_ = std::fopen(path.c_str(), "wb");
-    if (f_ == nullptr) RecordWriteError("cannot create " + path);
+    if (f_ == nullptr) Failed("create");
     return f_ != nullptr;
   }
   void Put(uint64_t offset, const std::string& bytes) {
@@ -77,16 +80,22 @@ class PlacedOutput {
     int rc = fseeko(f_, static_cast<off_t>(offset), SEEK_SET);
 #endif
     if (rc != 0 || std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
-      RecordWriteError("cannot write " + path_);
+      Failed("write");
     }
     CountBytesWritten(bytes.size());
   }
   void Close() {
-    if (f_ != nullptr && std::fclose(f_) != 0) RecordWriteError("cannot write " + path_);
+    if (f_ != nullptr && std::fclose(f_) != 0) Failed("write");
     f_ = nullptr;
   }
 
  private:
+  // Records the failure with its reason, as every writer of the run does.
+  void Failed(const char* what) {
+    RecordWriteError(std::string("cannot ") + what + " " + path_ + ": " +
+                     std::strerror(errno));
+  }
+
   FILE* f_ = nullptr;
   std::string path_;
 };
@@ -140,9 +149,19 @@ class KeyWordLists {
   void Run() {
     ReadGroups();
     ReadKeys();
+    // The key occurrence files (one small file per key) are written on a
+    // second thread while this one writes the group lists; the two share
+    // only read-only data until the join.
+    std::thread key_files([this] { WriteKeyFiles(); });
     WriteGroupLists();
     WriteSortedGroupLists();
-    WriteKeyFiles();
+    key_files.join();
+    for (size_t k = 0; k < data_.keys.size(); ++k) {
+      data_.keys[k].first_pair = key_summaries_[k].first_pair;
+      data_.keys[k].pair_count = key_summaries_[k].pair_count;
+      data_.keys[k].total_lines = key_summaries_[k].total_lines;
+    }
+    data_.pairs = std::move(pairs_);
     WritePositionLists();
     Progress(state_, 50);
     PlaceWrd24Folder();
@@ -216,6 +235,7 @@ class KeyWordLists {
               [](const IndexData::KeySummary& a, const IndexData::KeySummary& b) {
                 return a.key < b.key;
               });
+    data_.IndexKeys();
     for (auto& [text, index] : candidates) {
       long k = data_.FindKey(text);
       if (k >= 0) foreign_.push_back({static_cast<uint32_t>(k), index});
@@ -383,6 +403,7 @@ class KeyWordLists {
   // Second pass over wrd_03.txt: each key's own lines stand together; the
   // lines of other keys that hold its text join them in file order.
   void WriteKeyFiles() {
+    key_summaries_.assign(data_.keys.size(), KeyCounts());
     const size_t pages = data_.pages.size();
     run_end_.assign(pages, 0);
     run_state_.assign(pages, 0);
@@ -439,8 +460,8 @@ class KeyWordLists {
       ++*foreign_at;
     }
     key_file_.Close();
-    IndexData::KeySummary& s = data_.keys[static_cast<size_t>(key)];
-    s.first_pair = static_cast<uint32_t>(data_.pairs.size());
+    KeyCounts& s = key_summaries_[static_cast<size_t>(key)];
+    s.first_pair = static_cast<uint32_t>(pairs_.size());
     s.total_lines = static_cast<uint32_t>(lines_);
     std::sort(own_pages_.begin(), own_pages_.end());
     own_pages_.erase(std::unique(own_pages_.begin(), own_pages_.end()), own_pages_.end());
@@ -449,9 +470,9 @@ class KeyWordLists {
       pair.page = p;
       pair.block_count = run_state_[p] != 0 ? run_end_[p] : static_cast<uint32_t>(lines_);
       pair.next_page = next_[p];
-      data_.pairs.push_back(pair);
+      pairs_.push_back(pair);
     }
-    s.pair_count = static_cast<uint32_t>(data_.pairs.size() - s.first_pair);
+    s.pair_count = static_cast<uint32_t>(pairs_.size() - s.first_pair);
     for (uint32_t p : touched_) {
       run_end_[p] = 0;
       run_state_[p] = 0;
@@ -549,6 +570,7 @@ class KeyWordLists {
   // A copy of the group word-position lists in the folder wrd_24, as the
   // clean-up expects to find it.
   void PlaceWrd24Folder() {
+    RemoveFolderLink("wrd_24");  // never written through
     if (FolderPresent("wrd_24", PresenceListing::kBareDir01)) {
       ListFull("wrd_24", "", JoinPath("wrd_24", "f_01.txt"));
       DeleteFiles("wrd_24", "*.txt");
@@ -571,6 +593,14 @@ class KeyWordLists {
   std::vector<ForeignLine> foreign_lines_;
   std::vector<ForeignEntry> foreign_;
 
+  // Written by the key-file thread only, until the join.
+  struct KeyCounts {
+    uint32_t first_pair = 0;
+    uint32_t pair_count = 0;
+    uint32_t total_lines = 0;
+  };
+  std::vector<KeyCounts> key_summaries_;
+  std::vector<IndexData::PagePair> pairs_;
   LineWriter key_file_{64 * 1024};
   uint64_t lines_ = 0;
   std::string prev_page_;

@@ -3,6 +3,8 @@
 // on to htm_in and htm_ndx/htm_in. txt_in itself is only read.
 #include "pages/text_to_page.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
@@ -13,6 +15,7 @@
 #include "run/commands.h"
 #include "run/console.h"
 #include "run/key_prompt.h"
+#include "run/working_folders.h"
 
 namespace docbase {
 namespace {
@@ -61,64 +64,53 @@ std::string PageKey(std::string_view stem) {
   return key;
 }
 
-// True when every byte of `path` can be read.
-bool Readable(const std::string& path) {
-  LineReader in;
-  if (!in.Open(path)) return false;
-  std::string_view line;
-  while (in.Next(&line)) {
-  }
-  return !in.failed();
-}
-
-// A text that cannot be read gets an empty copy, and so an empty page, and
-// a console line that names it.
-void CopyUnreadable(Console& console, const std::string& name,
-                    const std::string& dst, std::string_view why) {
-  LineWriter empty;
-  empty.Open(dst);
-  empty.Close();
-  console.Line("cannot read " + JoinPath("txt_in", name) + ": " + std::string(why) +
-               "; its page stays empty");
-}
-
 // Copies every text of txt_in into txt_wrk under its own name. The copy
 // keeps names that differ only in letter case apart (a copy onto a case
 // twin would lose one of the texts); txt_wrk holds no files at this point.
-// A folder named like a text is passed over, as the interpreter's copy
-// does; anything else that is not a plain file (a link to nothing, a named
-// pipe, a device) is never opened: it could wait or read forever.
+//
+// A text is copied line by line: the conversion reads it by lines, so its
+// page is the same, and a text that cannot be opened or read to its end
+// (a link to nothing, a file whose reading fails) is noticed here, where
+// it is read. Its copy holds what could be read, and a console line names
+// it. A folder named like a text is passed over, as the interpreter's copy
+// does; anything else that is not a plain file (a named pipe, a device) is
+// never opened, since reading it could wait or go on forever. A copy that
+// cannot be written is a write failure, which ends the run.
 void CopyTexts(Console& console) {
   namespace fs = std::filesystem;
   std::string from = ResolveName("txt_in");
   std::string to = ResolveName("txt_wrk");
+  LineReader in;
+  LineWriter out;
   for (const std::string& name : MatchingEntries(from, "*.txt")) {
     std::error_code ec;
-    fs::path src = NativePath(JoinPath(from, name));
-    fs::file_status st = fs::status(src, ec);
+    std::string src = JoinPath(from, name);
+    fs::file_status st = fs::status(NativePath(src), ec);
     if (fs::is_directory(st)) continue;
-    std::string dst_name = JoinPath(to, name);
-    fs::path dst = NativePath(dst_name);
-    // A link left in txt_wrk is replaced, never written through.
-    if (fs::is_symlink(fs::symlink_status(dst, ec))) fs::remove(dst, ec);
-    if (!fs::is_regular_file(st)) {
-      CopyUnreadable(console, name, dst_name,
-                     fs::exists(st) ? "it is not a plain file" : "there is no such file");
-      continue;
-    }
-    ec.clear();
-    fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      // Either the text cannot be read or its copy cannot be written; a
-      // copy that cannot be written would lose the text, so it ends the run.
-      if (Readable(JoinPath(from, name))) {
-        RecordWriteError("cannot write " + dst_name + ": " + ec.message());
-      } else {
-        CopyUnreadable(console, name, dst_name, ec.message());
+    out.Open(JoinPath(to, name));
+    std::string why;
+    long lines = 0;
+    if (!fs::exists(st)) {
+      why = "there is no such file";
+    } else if (!fs::is_regular_file(st)) {
+      why = "it is not a plain file";
+    } else if (!in.Open(src)) {
+      why = std::strerror(errno);
+    } else {
+      std::string_view line;
+      while (in.Next(&line)) {
+        out.Line(line);
+        ++lines;
       }
-      continue;
+      if (in.failed()) why = std::strerror(errno);
+      in.Close();
     }
-    CountBytesWritten(fs::file_size(dst, ec));
+    out.Close();
+    if (!why.empty()) {
+      console.Line("cannot read " + JoinPath("txt_in", name) + ": " + why +
+                   (lines > 0 ? "; its page ends where the reading failed"
+                              : "; its page stays empty"));
+    }
   }
   Discard("out_null.list");
 }
@@ -187,8 +179,10 @@ void ConvertTexts(Console& console) {
   }
 }
 
-// Makes `folder` when it is missing.
+// Makes `folder` when it is missing; a link in its place is removed first,
+// so that the page set never lands outside the program folder.
 void EnsureFolder(std::string_view folder) {
+  RemoveFolderLink(folder);
   if (!IsFolder(folder)) MakeFolder(folder);
 }
 

@@ -40,6 +40,7 @@ void Publish(std::string_view name) {
 
 Flow RunPublishing(RunState& state) {
   Console& console = *state.console;
+  RemoveFolderLink("htm_out");  // the document base goes into a folder of ours
   if (!FolderPresent("htm_out", PresenceListing::kBareDir01)) MakeFolder("htm_out");
   EmptyFolder("htm_out");
 
@@ -62,6 +63,9 @@ Flow RunPublishing(RunState& state) {
   for (long g = 1; g <= state.page_groups; ++g) Publish("i_" + Decimal(g) + ".htm");
   Publish("index.htm");
   for (long g = 1; g <= state.page_groups; ++g) Publish("s_" + Decimal(g) + ".htm");
+  // A page that could not be published must not be deleted with the working
+  // files: the driver reports the failed write and the run ends here.
+  if (!WriteError().empty()) return Flow::Go();
 
   if (!state.options.keep_work) {
     DeleteFiles("", "*.htm*");

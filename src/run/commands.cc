@@ -280,11 +280,19 @@ bool CopyBytes(const std::string& src, const std::string& dst) {
   // The Windows runtime's copy_file refuses to replace a file even when told
   // to. CopyFileW writes over the old file, which keeps its name and letter
   // case, as the interpreter's copy does.
-  if (!CopyFileW(PathOf(src).c_str(), PathOf(dst).c_str(), FALSE)) return false;
+  if (!CopyFileW(PathOf(src).c_str(), PathOf(dst).c_str(), FALSE)) {
+    RecordWriteError("cannot write " + dst);
+    return false;
+  }
 #else
   fs::copy_file(PathOf(src), PathOf(dst), fs::copy_options::overwrite_existing,
                 ec);
-  if (ec) return false;
+  if (ec) {
+    // A copy that could not be made (a full disk, a read-only folder) would
+    // lose a file of the run: it ends the run like any failed write.
+    RecordWriteError("cannot write " + dst + ": " + ec.message());
+    return false;
+  }
 #endif
   if (!existed) change.Added(LeafOf(dst));
   CountBytesWritten(fs::file_size(PathOf(dst), ec));

@@ -96,12 +96,19 @@ bool Step(RunState& state, PhaseClock& clock, const char* name, F&& phase,
   clock.Start();
   Flow flow = phase();
   clock.Stop(name);
-  if (flow.ended) {
-    *code = flow.exit_code;
+  // The user's choice to end stands. Otherwise a failed write comes first:
+  // it also explains a phase that failed for a reason of its own (a full
+  // disk fails the tool checks too).
+  if (flow.ended && flow.exit_code == kExitDone) {
+    *code = kExitDone;
     return true;
   }
   if (WriteFailed(state)) {
     *code = kExitFailure;
+    return true;
+  }
+  if (flow.ended) {
+    *code = flow.exit_code;
     return true;
   }
   return false;

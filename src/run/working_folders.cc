@@ -4,6 +4,8 @@
 // its name.
 #include "run/working_folders.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "common/ascii.h"
@@ -96,8 +98,9 @@ const ToolCheck kToolChecks[] = {
 };
 
 /// Makes a working folder present and empty: "del /q F\*.*" when it is
-/// listed, otherwise "md F".
+/// listed, otherwise "md F". A link in its place goes first.
 void PrepareWorkFolder(std::string_view folder) {
+  RemoveFolderLink(folder);
   if (FolderPresent(folder, PresenceListing::kBareDirCur)) {
     DeleteFiles(folder, "*.*");
   } else {
@@ -145,7 +148,18 @@ bool FolderPresent(std::string_view folder, PresenceListing listing) {
   return false;
 }
 
+bool RemoveFolderLink(std::string_view folder) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(
+          std::filesystem::symlink_status(NativePath(ResolveName(folder)), ec))) {
+    return false;
+  }
+  RemoveFolder(folder);  // "rd" removes a link as a link
+  return true;
+}
+
 void EmptyFolder(std::string_view folder) {
+  if (RemoveFolderLink(folder)) return;
   ListFull("", "", JoinPath(folder, "f_01.txt"));
   DeleteFiles(folder, "*.*");
 }

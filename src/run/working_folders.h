@@ -22,8 +22,14 @@ enum class PresenceListing {
 /// whether some lower-cased line contains `folder` (a substring test).
 bool FolderPresent(std::string_view folder, PresenceListing listing);
 
-/// Folder emptying: "dir > F\f_01.txt", then "del /q F\*.*".
+/// Folder emptying: "dir > F\f_01.txt", then "del /q F\*.*". A symbolic
+/// link in the folder's place is removed instead (RemoveFolderLink).
 void EmptyFolder(std::string_view folder);
+
+/// A working folder must be a folder of the program folder itself: when
+/// `folder` is a symbolic link, the link is removed as a link and its target
+/// is never touched. True when there was one.
+bool RemoveFolderLink(std::string_view folder);
 
 /// Lines of `file` that are not empty once leading blanks are removed; a
 /// missing file counts 0.
