@@ -1,6 +1,8 @@
 // Buffered line reader and CR LF line writer.
 #include "common/io.h"
 
+#include "common/live_count.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -77,6 +79,8 @@ bool LineReader::Fill() {
     pos_ = 0;
   }
   if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
+  LiveCountAdd(lines_);
+  lines_ = 0;
   size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
   g_read_bytes += n;
   if (n == 0) {
@@ -108,6 +112,7 @@ bool LineReader::Next(std::string_view* line) {
       size_t at = static_cast<size_t>(term - base);
       *line = std::string_view(base + pos_, at - pos_);
       pos_ = at + 1;
+      ++lines_;
       if (*term == '\r') {
         if (pos_ < end_) {
           if (buf_[pos_] == '\n') ++pos_;

@@ -3,6 +3,7 @@
 // keep one large buffer and make no heap allocation per line once warm.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -40,6 +41,7 @@ class LineReader {
   bool eof_ = true;
   bool skip_lf_ = false;
   bool failed_ = false;
+  uint64_t lines_ = 0;  // lines since the last buffer fill, for the live count
 };
 
 /// Writes a file through one large buffer. Any failure (open, write, close)

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/live_count.h"
+
 namespace docbase {
 
 /// What a key poll found.
@@ -24,6 +26,7 @@ class Console {
   virtual void Write(std::string_view text) = 0;
   /// Writes one console line ended by CR LF.
   void Line(std::string_view text) {
+    LiveCountErase();
     Write(text);
     Write("\r\n");
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/io.h"
+#include "common/live_count.h"
 #include "index/index_data.h"
 #include "index/key_word_lists.h"
 #include "index/page_groups.h"
@@ -94,7 +95,9 @@ template <typename F>
 bool Step(RunState& state, PhaseClock& clock, const char* name, F&& phase,
           int* code) {
   clock.Start();
+  LiveCountStart(name);
   Flow flow = phase();
+  LiveCountErase();
   clock.Stop(name);
   // The user's choice to end stands. Otherwise a failed write comes first:
   // it also explains a phase that failed for a reason of its own (a full
