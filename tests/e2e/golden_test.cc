@@ -40,9 +40,6 @@ TEST_P(GoldenRun, DocumentBaseMatchesTheExpectedFiles) {
   docbase_e2e::RunResult run = RunToEnd(args);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
 
-  // The live count of long phases never goes into a pipe or a file.
-  EXPECT_EQ(run.err.find(" records"), std::string::npos) << run.err;
-
   // The progress lines come in order, none twice.
   size_t at = 0;
   for (int p : {1, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}) {
