@@ -17,30 +17,29 @@ void WriteRecord(LineWriter& out, std::initializer_list<std::string_view> fields
 
 namespace {
 
-// Reads the field that starts at `*pos` and moves `*pos` past its comma.
+// Reads the field that starts at `*pos` and moves `*pos` past its comma (or
+// past the line's end). Short fields are the rule, so the scans are plain
+// loops rather than library searches.
 std::string_view NextField(std::string_view line, size_t* pos) {
+  const char* p = line.data();
+  const size_t n = line.size();
   size_t i = *pos;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  while (i < n && (p[i] == ' ' || p[i] == '\t')) ++i;
   std::string_view value;
-  if (i < line.size() && line[i] == '"') {
-    size_t close = line.find('"', i + 1);
-    if (close == std::string_view::npos) close = line.size();
-    value = line.substr(i + 1, close - i - 1);
-    i = close;
-    size_t comma = line.find(',', i);
-    i = comma == std::string_view::npos ? line.size() : comma + 1;
-    if (comma == std::string_view::npos) *pos = line.size() + 1;
-    else *pos = i;
+  size_t j;
+  if (i < n && p[i] == '"') {
+    j = i + 1;
+    while (j < n && p[j] != '"') ++j;
+    value = std::string_view(p + i + 1, j - i - 1);
+    // Whatever stands between the closing quote and the next comma is
+    // passed over.
+    while (j < n && p[j] != ',') ++j;
   } else {
-    size_t comma = line.find(',', i);
-    if (comma == std::string_view::npos) {
-      value = line.substr(i);
-      *pos = line.size() + 1;
-    } else {
-      value = line.substr(i, comma - i);
-      *pos = comma + 1;
-    }
+    j = i;
+    while (j < n && p[j] != ',') ++j;
+    value = std::string_view(p + i, j - i);
   }
+  *pos = j < n ? j + 1 : n + 1;
   if (value.size() > kMaxFieldBytes) value = value.substr(0, kMaxFieldBytes);
   return value;
 }
