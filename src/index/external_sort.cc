@@ -22,6 +22,10 @@
 #include "run/commands.h"
 #include "run/console.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 namespace docbase {
 namespace {
 
@@ -70,9 +74,26 @@ long WriteChunks(const std::string& input, long chunk_lines) {
   return made;
 }
 
-// Reader buffers: many open chunk files each get a moderate buffer, a few
-// get a large one.
-size_t ReaderBuffer(size_t files) { return files > 8 ? (64u << 10) : (256u << 10); }
+// Reader buffers: the open chunk files share about 16 MiB, each getting
+// between 16 KiB and 256 KiB.
+size_t ReaderBuffer(size_t files) {
+  return std::clamp<size_t>((16u << 20) / std::max<size_t>(files, 1), 16u << 10, 256u << 10);
+}
+
+// How many files one internal merge may hold open: well below the process's
+// limit of open files.
+long InternalMergeWidth(long width) {
+#ifdef _WIN32
+  long limit = 400;
+#else
+  long limit = 1000;
+  struct rlimit rl;
+  if (getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) {
+    limit = std::min<long>(limit, static_cast<long>(rl.rlim_cur) - 64);
+  }
+#endif
+  return std::max(width, limit);
+}
 
 std::vector<std::string> ChunkNames(long first, long last) {
   std::vector<std::string> names;
@@ -188,7 +209,10 @@ Flow ExternalSort(RunState& state) {
     long last = chunks;
     while (last > width) last = last - width + 1;
     const long folded = chunks - last + 1;
-    std::string merged = MergeInSteps(ChunkNames(1, folded), width);
+    // The folded files are merged as few at a time as the open-file limit
+    // allows (normally all at once): these merges are internal, only their
+    // result is a file the passes leave.
+    std::string merged = MergeInSteps(ChunkNames(1, folded), InternalMergeWidth(width));
     Rename(merged, ChunkName(1));
     for (long i = folded + 1; i <= chunks; ++i) {
       Rename(ChunkName(i), ChunkName(i - folded + 1));
