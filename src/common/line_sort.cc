@@ -18,7 +18,9 @@ namespace {
 // the input size.
 constexpr size_t kMaxMergeWidth = 64;
 
-std::string TempRunName(long n) { return "sorttmp_" + Decimal(n) + ".tmp"; }
+// Named like the other working lists, so that the next run's stale-file
+// removal clears them when a run is interrupted mid-sort.
+std::string TempRunName(long n) { return "sorttmp_" + Decimal(n) + ".txt"; }
 
 // Sorts `batch` and writes it to `path`; false when the file could not be
 // written.

@@ -11,6 +11,7 @@
 #include "run/commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -266,6 +267,46 @@ bool OpenOutput(LineWriter* out, const std::string& listing, bool append) {
   return out->Open(path, append);
 }
 
+/// Opens a file by its file-system path (wide characters on Windows).
+FILE* OpenPath(const fs::path& path, bool write) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), write ? L"wb" : L"rb");
+#else
+  return std::fopen(path.c_str(), write ? "wb" : "rb");
+#endif
+}
+
+/// Copies the bytes of `src` onto `dst` (created or emptied) through one
+/// large buffer; on failure `*ec` holds the cause. fs::copy_file reports a
+/// copy that stops part of the way (a disk that fills up) as an I/O error,
+/// which would send the user looking for the wrong fault; on Windows it
+/// does not even replace a file. A file written over keeps its name, letter
+/// case included, as it does under the interpreter's copy.
+bool CopyFileBytes(const fs::path& src, const fs::path& dst, std::error_code* ec) {
+  auto failed = [ec] {
+    *ec = std::error_code(errno, std::generic_category());
+    return false;
+  };
+  FILE* in = OpenPath(src, false);
+  if (in == nullptr) return failed();
+  FILE* out = OpenPath(dst, true);
+  if (out == nullptr) {
+    failed();
+    std::fclose(in);
+    return false;
+  }
+  std::vector<char> buf(256 * 1024);
+  bool ok = true;
+  size_t n;
+  while (ok && (n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
+    if (std::fwrite(buf.data(), 1, n, out) != n) ok = failed();
+  }
+  if (ok && std::ferror(in)) ok = failed();
+  std::fclose(in);
+  if (std::fclose(out) != 0 && ok) ok = failed();
+  return ok;
+}
+
 /// Copies the bytes of `src` (a real name) onto `dst`, replacing a file or
 /// a link there (a link is removed first, so that nothing is written through
 /// it).
@@ -276,24 +317,12 @@ bool CopyBytes(const std::string& src, const std::string& dst) {
   if (fs::is_symlink(st) && !RemoveEntry(dst)) return false;
   bool existed = EntryExists(dst);
   FolderChange change(dst);
-#ifdef _WIN32
-  // The Windows runtime's copy_file refuses to replace a file even when told
-  // to. CopyFileW writes over the old file, which keeps its name and letter
-  // case, as the interpreter's copy does.
-  if (!CopyFileW(PathOf(src).c_str(), PathOf(dst).c_str(), FALSE)) {
-    RecordWriteError("cannot write " + dst);
-    return false;
-  }
-#else
-  fs::copy_file(PathOf(src), PathOf(dst), fs::copy_options::overwrite_existing,
-                ec);
-  if (ec) {
+  if (!CopyFileBytes(PathOf(src), PathOf(dst), &ec)) {
     // A copy that could not be made (a full disk, a read-only folder) would
     // lose a file of the run: it ends the run like any failed write.
     RecordWriteError("cannot write " + dst + ": " + ec.message());
     return false;
   }
-#endif
   if (!existed) change.Added(LeafOf(dst));
   CountBytesWritten(fs::file_size(PathOf(dst), ec));
   return true;

@@ -210,28 +210,42 @@ std::unique_ptr<Console> MakeTerminalConsole() {
 namespace {
 
 // The console as it was before the program changed it: its output code page
-// and its input mode. Put back by the exit handler, by the console's
-// destructor and by the handler of Ctrl+C, which runs on a thread of its
-// own; the exchange on g_armed lets only one of them do it.
+// and the modes of standard input, output and error. Put back by the exit
+// handler, by the console's destructor and by the handler of Ctrl+C, which
+// runs on a thread of its own; the exchange on g_armed lets only one of them
+// do it.
+constexpr DWORD kStdHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
+                                 STD_ERROR_HANDLE};
 UINT g_saved_output_cp = 0;  // 0: there is no console
-DWORD g_saved_input_mode = 0;
-bool g_saved_input_valid = false;
+DWORD g_saved_modes[3] = {};
+bool g_saved_valid[3] = {};
 volatile LONG g_armed = 0;
+
+void SaveConsole() {
+  for (int i = 0; i < 3; ++i) {
+    g_saved_valid[i] =
+        GetConsoleMode(GetStdHandle(kStdHandles[i]), &g_saved_modes[i]) != 0;
+  }
+  g_saved_output_cp = GetConsoleOutputCP();
+}
 
 void RestoreConsole() {
   if (InterlockedExchange(&g_armed, 0) == 0) return;
-  if (g_saved_input_valid) {
-    SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), g_saved_input_mode);
+  for (int i = 0; i < 3; ++i) {
+    if (g_saved_valid[i]) {
+      SetConsoleMode(GetStdHandle(kStdHandles[i]), g_saved_modes[i]);
+    }
   }
   if (g_saved_output_cp != 0) SetConsoleOutputCP(g_saved_output_cp);
 }
 
 // Ctrl+C ends the program with 130 as SIGINT does on POSIX; Ctrl+Break,
 // closing the window, logging off and shutting down end it with 143 as
-// SIGTERM does.
+// SIGTERM does. The process ends at once, as after _exit: the main thread
+// may hold a lock of the C runtime that an orderly exit would wait for.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   RestoreConsole();
-  ExitProcess(event == CTRL_C_EVENT ? 130 : 143);
+  TerminateProcess(GetCurrentProcess(), event == CTRL_C_EVENT ? 130 : 143);
   return TRUE;
 }
 
@@ -265,10 +279,17 @@ class TerminalConsole : public Console {
     // Lines end in CR LF already: the C runtime must not add a CR of its own.
     _setmode(_fileno(stdout), _O_BINARY);
     if (InterlockedCompareExchange(&g_armed, 0, 0) == 0) {
-      g_saved_input_valid =
-          console_in_ && GetConsoleMode(in_, &g_saved_input_mode) != 0;
-      g_saved_output_cp = GetConsoleOutputCP();
+      SaveConsole();
+      // UTF-8 text shows as written; the escape sequences of the live
+      // record count (erase the line) work as on a POSIX terminal.
       if (g_saved_output_cp != 0) SetConsoleOutputCP(CP_UTF8);
+      for (int i = 1; i < 3; ++i) {
+        if (g_saved_valid[i]) {
+          SetConsoleMode(GetStdHandle(kStdHandles[i]),
+                         g_saved_modes[i] | ENABLE_PROCESSED_OUTPUT |
+                             ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+        }
+      }
       InterlockedExchange(&g_armed, 1);
     }
     static const bool installed = [] {

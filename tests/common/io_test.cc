@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,24 @@ TEST(LineWriter, FailureIsRecordedWithTheFileName) {
   EXPECT_NE(WriteError().find("/nonexistent/dir/out.txt"), std::string::npos);
   ClearWriteError();
 }
+
+#ifndef _WIN32  // links need extra rights on Windows
+TEST(LineWriter, LinkInTheFilesPlaceIsReplacedNotWrittenThrough) {
+  for (bool append : {false, true}) {
+    TempDir dir;
+    TempDir outside;
+    WriteFile(outside.File("target.txt"), "precious");
+    std::filesystem::create_symlink(outside.File("target.txt"), dir.File("out.txt"));
+    LineWriter w;
+    ASSERT_TRUE(w.Open(dir.File("out.txt"), append));
+    w.Line("new");
+    EXPECT_TRUE(w.Close());
+    EXPECT_EQ(ReadFile(outside.File("target.txt")), "precious") << append;
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("out.txt"))) << append;
+    EXPECT_EQ(ReadFile(dir.File("out.txt")), "new\r\n") << append;
+  }
+}
+#endif
 
 #ifdef __linux__
 TEST(LineWriter, FullDiskIsReported) {

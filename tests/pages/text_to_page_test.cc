@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "common/ascii.h"
+#include "common/io.h"
 #include "run/console.h"
 #include "test_util.h"
 
@@ -244,6 +249,42 @@ TEST_F(TextToPageTest, AnUnreadableTextGivesAnEmptyPageAndALine) {
                                     "broken.htm stays empty\r\n"))
       << console_->output();
 }
+
+#ifndef _WIN32  // links and named pipes
+// A text of txt_in that cannot be read still gets its page, empty, and a
+// console line; a named pipe is never opened (that would wait forever).
+TEST_F(TextToPageTest, UnreadableTextsOfTxtInGetEmptyPagesAndALine) {
+  state_.options.yes = true;
+  AddText("good.txt", "ok\n");
+  std::filesystem::create_symlink("nowhere.txt", dir_.File("txt_in/gone.txt"));
+  ASSERT_EQ(mkfifo(dir_.File("txt_in/pipe.txt").c_str(), 0644), 0);
+  std::filesystem::create_directory(dir_.File("txt_in/folder.txt"));
+
+  Run();
+
+  EXPECT_EQ(ListDir(dir_.File("htm_in")),
+            (std::vector<std::string>{"gone.htm", "good.htm", "pipe.htm"}));
+  EXPECT_EQ(Page("gone.htm", {}), ReadFile(dir_.File("htm_in/gone.htm")));
+  EXPECT_EQ(Page("pipe.htm", {}), ReadFile(dir_.File("htm_in/pipe.htm")));
+  EXPECT_EQ(Page("good.htm", {"ok"}), ReadFile(dir_.File("htm_in/good.htm")));
+  for (const char* line :
+       {"cannot read txt_in/gone.txt: there is no such file; its page stays empty\r\n",
+        "cannot read txt_in/pipe.txt: it is not a plain file; its page stays empty\r\n"}) {
+    EXPECT_NE(std::string::npos, console_->output().find(line)) << console_->output();
+  }
+}
+
+// A copy that cannot be written would lose its text: a failed write.
+TEST_F(TextToPageTest, ACopyThatCannotBeWrittenIsAFailedWrite) {
+  state_.options.yes = true;
+  AddText("a.txt", "x\n");
+  std::filesystem::create_directory(dir_.File("txt_wrk/a.txt"));
+  ClearWriteError();
+  Run();
+  EXPECT_EQ(WriteError().rfind("cannot create txt_wrk/a.txt: ", 0), 0u) << WriteError();
+  ClearWriteError();
+}
+#endif
 
 TEST_F(TextToPageTest, TwoAtThePromptEndsBeforeThePageSet) {
   AddText("a.txt", "x\n");

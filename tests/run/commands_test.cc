@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/ascii.h"
+#include "common/io.h"
 #include "test_util.h"
 
 namespace docbase {
@@ -325,6 +326,23 @@ TEST_F(CommandsTest, CopyNeverWritesThroughALink) {
   CopyFiles("f", "a.txt", "dest");
   EXPECT_EQ(ReadFile(outside_.File("target.txt")), "precious");
   EXPECT_EQ(ReadFile("dest/a.txt"), "a");
+}
+
+// A copy that cannot be made would lose a file of the run: it is recorded
+// as a failed write, which ends the run with the file's name.
+TEST_F(CommandsTest, FailedCopyIsAFailedWrite) {
+  ClearWriteError();
+  EXPECT_FALSE(CopyFileTo("f/a.txt", "missing/a.txt"));
+  EXPECT_EQ(WriteError().rfind("cannot write missing/a.txt: ", 0), 0u) << WriteError();
+  ClearWriteError();
+#ifdef __linux__
+  // A disk that is full: the cause is named, not a vague I/O error.
+  EXPECT_FALSE(CopyFileTo("f/a.txt", "/dev/full"));
+  EXPECT_EQ(WriteError(), "cannot write /dev/full: No space left on device");
+  ClearWriteError();
+#endif
+  EXPECT_TRUE(CopyFileTo("f/a.txt", "copy.txt"));
+  EXPECT_EQ(WriteError(), "");
 }
 
 TEST_F(CommandsTest, RenameOntoAnExistingNameDoesNothing) {

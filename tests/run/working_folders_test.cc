@@ -95,6 +95,32 @@ TEST_F(WorkingFoldersTest, EmptyingKeepsSubfoldersAndLinkTargets) {
   EXPECT_EQ(ReadFile(outside.File("t.txt")), "keep");
 }
 
+#ifndef _WIN32  // links need extra rights on Windows
+// A working folder that is a symbolic link is removed as a link and made
+// anew; what it pointed to is never emptied, written or read.
+TEST_F(WorkingFoldersTest, WorkingFoldersThatAreLinksAreRemovedAsLinks) {
+  TempDir outside;
+  fs::create_directory("txt_in");
+  WriteFile("txt_in/a.txt", "a");
+  for (const char* folder : {"htm_out", "htm_in", "txt_wrk", "htm_wrk"}) {
+    fs::create_directories(outside.File(folder) + "/sub");
+    WriteFile(outside.File(folder) + "/keep.txt", "keep");
+    fs::create_symlink(outside.File(folder), folder);
+  }
+  EXPECT_FALSE(RunChecks("").ended) << console_->output();
+  for (const char* folder : {"htm_in", "txt_wrk", "htm_wrk"}) {
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder))) << folder;
+    EXPECT_EQ(ListDir(folder), std::vector<std::string>{}) << folder;
+  }
+  EXPECT_FALSE(Exists("htm_out"));  // emptied: the link is gone
+  for (const char* folder : {"htm_out", "htm_in", "txt_wrk", "htm_wrk"}) {
+    EXPECT_EQ(ListDir(outside.File(folder)), (std::vector<std::string>{"keep.txt", "sub"}))
+        << folder;
+  }
+  EXPECT_FALSE(RemoveFolderLink("txt_wrk"));
+}
+#endif
+
 TEST_F(WorkingFoldersTest, FolderRemoval) {
   TempDir outside;
   WriteFile(outside.File("t.txt"), "keep");

@@ -1,0 +1,458 @@
+// The real executable under faults: a disk that fills up, texts that cannot
+// be read, a read-only htm_out, the leftovers of an interrupted run,
+// symbolic links that point out of the program folder, and SIGINT or SIGTERM
+// in the middle of a run. A failure ends the run with a message naming the
+// file and status 1; txt_in and everything outside the program folder stay
+// as they were; and the next run gives the document base that an
+// undisturbed run gives.
+//
+// The faults are made with POSIX means (a full disk mounted as tmpfs, file
+// modes, symbolic links, signals, a pseudo-terminal): POSIX systems only.
+#ifndef _WIN32
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "e2e_util.h"
+#include "test_util.h"
+
+namespace docbase_e2e {
+namespace {
+
+using docbase_test::Exists;
+using docbase_test::ListDir;
+using docbase_test::ReadFile;
+using docbase_test::TempDir;
+using docbase_test::WriteFile;
+
+// Texts of `lines` lines of ten words drawn from a vocabulary of `vocabulary`
+// words; the same arguments always give the same texts.
+void MakeTexts(const std::string& txt_in, int texts, int lines, int vocabulary) {
+  fs::create_directories(txt_in);
+  std::minstd_rand random(7);
+  for (int t = 0; t < texts; ++t) {
+    std::string text;
+    for (int l = 0; l < lines; ++l) {
+      for (int w = 0; w < 10; ++w) {
+        text += "w" + std::to_string(random() % vocabulary) + (w == 9 ? "\n" : " ");
+      }
+    }
+    WriteFile(txt_in + "/text " + std::to_string(t) + ".txt", text);
+  }
+}
+
+void SmallCollection(const std::string& txt_in) { MakeTexts(txt_in, 5, 40, 150); }
+void LargerCollection(const std::string& txt_in) { MakeTexts(txt_in, 120, 60, 3000); }
+
+// The document base (dates masked) that an undisturbed run makes of the
+// texts that `make` writes; made once per collection.
+const std::map<std::string, std::string>& Reference(void (*make)(const std::string&)) {
+  static std::map<void (*)(const std::string&), std::map<std::string, std::string>> made;
+  auto it = made.find(make);
+  if (it != made.end()) return it->second;
+  TempDir dir;
+  make(dir.File("txt_in"));
+  RunResult r = RunToEnd(Unattended(dir.path()));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  return made[make] = MaskedDocumentBase(dir.File("htm_out"));
+}
+
+// A run that must complete and give the reference document base.
+void ExpectCompleteRun(const std::string& prog, void (*make)(const std::string&)) {
+  RunResult r = RunToEnd(Unattended(prog));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(Differences(Reference(make), MaskedDocumentBase(prog + "/htm_out")), "");
+}
+
+// The file that the line "The run stopped: cannot <verb> <file>: <reason>"
+// names; empty when there is no such line.
+std::string StoppedAt(const RunResult& r, const std::string& reason) {
+  const std::string start = "The run stopped: cannot ";
+  size_t at = r.out.find(start);
+  if (at == std::string::npos) return "";
+  at += start.size();
+  size_t end = r.out.find("\r\n", at);
+  std::string line = r.out.substr(at, end == std::string::npos ? end : end - at);
+  for (const std::string verb : {"create ", "write ", "copy "}) {
+    std::string suffix = ": " + reason;
+    if (line.rfind(verb, 0) == 0 && line.size() > verb.size() + suffix.size() &&
+        line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      return line.substr(verb.size(), line.size() - verb.size() - suffix.size());
+    }
+  }
+  return "";
+}
+
+// A tmpfs mounted on `path` for the lifetime of the object.
+class Tmpfs {
+ public:
+  Tmpfs(const std::string& path, const std::string& options, unsigned long flags = 0)
+      : path_(path) {
+    fs::create_directories(path);
+    if (mount("tmpfs", path.c_str(), "tmpfs", flags, options.c_str()) == 0) {
+      mounted_ = true;
+    } else {
+      error_ = std::strerror(errno);
+    }
+  }
+  ~Tmpfs() { Unmount(); }
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  bool Remount(const std::string& options) {
+    return mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
+  }
+  void Unmount() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    mounted_ = false;
+  }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// ---------------------------------------------------------------------------
+// A disk that fills up.
+
+struct DiskLimit {
+  const char* name;
+  const char* options;  // tmpfs options of the full disk
+};
+
+void PrintTo(const DiskLimit& limit, std::ostream* os) { *os << limit.name; }
+
+class DiskFullTest : public testing::TestWithParam<DiskLimit> {};
+
+// The small collection's run needs about 4 MB and 300 files at its peak;
+// each limit lets it fail at another place (named after where it failed
+// when the test was written).
+TEST_P(DiskFullTest, StopsNamingTheFileAndTheNextRunCompletes) {
+  TempDir dir;
+  std::string prog = dir.File("prog");
+  Tmpfs disk(prog, GetParam().options);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+  SmallCollection(prog + "/txt_in");
+  const auto texts = Snapshot(prog + "/txt_in");
+
+  RunResult full = RunToEnd(Unattended(prog));
+  EXPECT_EQ(full.status, 1) << full.out << full.err;
+  EXPECT_NE(StoppedAt(full, "No space left on device"), "") << full.out;
+  EXPECT_FALSE(full.Says("processed 100%"));
+  EXPECT_EQ(Snapshot(prog + "/txt_in"), texts);
+
+  ASSERT_TRUE(disk.Remount("size=64m,nr_inodes=100000"));
+  ExpectCompleteRun(prog, SmallCollection);
+  EXPECT_EQ(Snapshot(prog + "/txt_in"), texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DiskFullTest,
+    testing::Values(DiskLimit{"FullAtTheToolChecks", "size=20k"},
+                    DiskLimit{"FullWhilePagesAreMade", "size=80k"},
+                    DiskLimit{"FullWhileWordsAreCut", "size=200k"},
+                    DiskLimit{"FullWhileWordsAreSorted", "size=1m"},
+                    DiskLimit{"FullWhileKeyListsAreMade", "size=2m"},
+                    DiskLimit{"FullWhilePagesAreRendered", "size=3m"},
+                    DiskLimit{"OutOfFileEntries", "size=64m,nr_inodes=200"}),
+    [](const testing::TestParamInfo<DiskLimit>& info) {
+      return std::string(info.param.name);
+    });
+
+// A document base that does not fit into htm_out: the pages that could not
+// be published are kept, not deleted with the working files.
+TEST(FullHtmOutTest, KeepsThePagesItCouldNotPublish) {
+  TempDir dir;
+  SmallCollection(dir.File("txt_in"));
+  Tmpfs htm_out(dir.File("htm_out"), "size=64k");
+  if (!htm_out.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << htm_out.error();
+  const auto texts = Snapshot(dir.File("txt_in"));
+
+  RunResult r = RunToEnd(Unattended(dir.path()));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  std::string file = StoppedAt(r, "No space left on device");
+  EXPECT_EQ(file.rfind("htm_out/page_", 0), 0u) << r.out;
+  EXPECT_TRUE(Exists(dir.File(file.substr(8)))) << "the page is gone: " << file;
+  EXPECT_FALSE(r.Says("processed 100%"));
+  EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
+
+  htm_out.Unmount();
+  ExpectCompleteRun(dir.path(), SmallCollection);
+}
+
+// ---------------------------------------------------------------------------
+// Texts that cannot be read, even by root: a link to nothing, a named pipe
+// (opening it would wait for a writer forever), a link to a file whose
+// reading fails with an I/O error and a link to a write-only kernel
+// attribute, which not even root may open for reading. Each still gets its
+// page, empty, and a console line that names it. A folder named like a text
+// is no text.
+
+// A write-only attribute of the running kernel that cannot be opened for
+// reading here, or "".
+std::string WriteOnlyKernelFile() {
+  for (const char* path : {"/sys/bus/pci/rescan", "/sys/class/zram-control/hot_remove"}) {
+    int fd = open(path, O_RDONLY);
+    if (fd >= 0) {
+      close(fd);
+    } else if (errno == EACCES || errno == EPERM) {
+      return path;
+    }
+  }
+  return "";
+}
+
+TEST(UnreadableTextTest, GetsAnEmptyPageAndALineNamingIt) {
+  TempDir dir;
+  std::string txt_in = dir.File("txt_in");
+  fs::create_directories(txt_in);
+  WriteFile(txt_in + "/good.txt", "readable words here\n");
+  fs::create_symlink("gone/nowhere.txt", txt_in + "/dangling.txt");
+  ASSERT_EQ(mkfifo((txt_in + "/pipe.txt").c_str(), 0644), 0);
+  std::vector<std::string> unreadable = {"dangling.txt", "pipe.txt"};
+  // Reading /proc/self/mem from its start fails with EIO.
+  if (Exists("/proc/self/mem")) {
+    fs::create_symlink("/proc/self/mem", txt_in + "/memory.txt");
+    unreadable.push_back("memory.txt");
+  }
+  std::string write_only = WriteOnlyKernelFile();
+  if (!write_only.empty()) {
+    fs::create_symlink(write_only, txt_in + "/write_only.txt");
+    unreadable.push_back("write_only.txt");
+  }
+  fs::create_directory(txt_in + "/folder.txt");
+  const auto before = Snapshot(txt_in);
+
+  RunResult r = RunToEnd(Unattended(dir.path()));
+
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(NumberedPages(dir.File("htm_out")), 2 + unreadable.size());
+  for (const std::string& name : unreadable) {
+    EXPECT_TRUE(r.Says("\r\ncannot read txt_in/" + name + ": ")) << name << "\n" << r.out;
+  }
+  EXPECT_FALSE(r.Says("good.txt:"));
+  EXPECT_EQ(Snapshot(txt_in), before);
+}
+
+// ---------------------------------------------------------------------------
+// A read-only htm_out: a read-only file system, which root cannot write
+// either.
+
+TEST(ReadOnlyHtmOutTest, StopsNamingTheFileAndTheNextRunCompletes) {
+  TempDir dir;
+  SmallCollection(dir.File("txt_in"));
+  Tmpfs htm_out(dir.File("htm_out"), "size=1m", MS_RDONLY);
+  if (!htm_out.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << htm_out.error();
+  const auto texts = Snapshot(dir.File("txt_in"));
+
+  RunResult r = RunToEnd(Unattended(dir.path()));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(StoppedAt(r, "Read-only file system").rfind("htm_out/", 0), 0u) << r.out;
+  EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
+
+  htm_out.Unmount();
+  ExpectCompleteRun(dir.path(), SmallCollection);
+}
+
+// ---------------------------------------------------------------------------
+// What an interrupted run leaves: every working file and folder of a run,
+// plus stale files of an earlier, larger collection in each of them.
+
+TEST(LeftoversTest, NextRunGivesTheSameDocumentBase) {
+  TempDir dir;
+  std::string prog = dir.path();
+  SmallCollection(prog + "/txt_in");
+  RunResult kept = RunToEnd({"-C", prog, "--yes", "--address", "", "--keep-work"});
+  ASSERT_EQ(kept.status, 0) << kept.out;
+  ASSERT_TRUE(fs::is_directory(prog + "/wrd_24"));
+  for (const char* stale :
+       {"txt_wrk/zz old.txt", "htm_wrk/zz_old.htm", "htm_in/zz_old.htm",
+        "htm_ndx/htm_in/zz_old.htm", "wrd_24/wrd_24_9.txt", "page_999.htm",
+        "page_999_02.htm", "i_9.htm", "s_9.htm", "file_s_77.txt", "sort_output.txt",
+        "wide_columns.txt", "htm_out/page_999.htm", "htm_out/i_9.htm", "htm_out/s_9.htm",
+        "htm_out/notes.txt"}) {
+    WriteFile(prog + "/" + stale, "<br>stale words of an earlier run\r\n");
+  }
+  fs::create_directories(prog + "/txt_wrk/sub");
+  WriteFile(prog + "/txt_wrk/sub/inner.txt", "inner words\r\n");
+  const auto texts = Snapshot(prog + "/txt_in");
+
+  ExpectCompleteRun(prog, SmallCollection);
+  EXPECT_EQ(Snapshot(prog + "/txt_in"), texts);
+}
+
+// ---------------------------------------------------------------------------
+// Symbolic links that point out of the program folder: the run removes the
+// links it meets as links and never writes, deletes or reads through them.
+
+// A folder beside the program folder, with files and a subfolder.
+void MakeOutside(const std::string& outside) {
+  fs::create_directories(outside + "/dir/sub");
+  WriteFile(outside + "/file.txt", "outside text words\r\n");
+  WriteFile(outside + "/file.htm", "<br>outside page words\r\n");
+  WriteFile(outside + "/dir/a.htm", "<br>outside a\r\n");
+  WriteFile(outside + "/dir/b.txt", "outside b\r\n");
+  WriteFile(outside + "/dir/c.list", "outside c\r\n");
+  WriteFile(outside + "/dir/sub/d.txt", "outside d\r\n");
+}
+
+TEST(LinksTest, LinksInsideTheWorkingFoldersAndHtmOut) {
+  TempDir dir;
+  std::string prog = dir.File("prog");
+  std::string outside = dir.File("outside");
+  MakeOutside(outside);
+  SmallCollection(prog + "/txt_in");
+  for (const char* folder :
+       {"htm_out", "txt_wrk", "htm_wrk", "htm_in", "htm_ndx/htm_in", "wrd_24"}) {
+    std::string f = prog + "/" + folder;
+    fs::create_directories(f);
+    fs::create_symlink(outside + "/file.txt", f + "/text 0.txt");
+    fs::create_symlink(outside + "/file.htm", f + "/text_0.htm");
+    fs::create_symlink(outside + "/file.htm", f + "/page_01.htm");
+    fs::create_symlink(outside + "/file.txt", f + "/wrd_24_1.txt");
+    fs::create_symlink(outside + "/dir", f + "/linked_dir");
+    fs::create_symlink(outside + "/dir", f + "/linked_dir.txt");
+  }
+  // Links in the program folder named like the files a run writes.
+  for (const char* name : {"check_01.txt", "dir_01.txt", "dir_cur.txt", "txt_file.txt",
+                           "txt_file.list", "out_null.list", "txt_wrk.list",
+                           "key.select.txt", "page_01.htm", "wrd_01.txt"}) {
+    fs::create_symlink(outside + "/file.txt", prog + "/" + name);
+  }
+  const auto before = Snapshot(outside);
+
+  ExpectCompleteRun(prog, SmallCollection);
+  EXPECT_EQ(Snapshot(outside), before);
+}
+
+TEST(LinksTest, WorkingFoldersThatAreLinks) {
+  TempDir dir;
+  std::string prog = dir.File("prog");
+  std::string outside = dir.File("outside");
+  MakeOutside(outside);
+  SmallCollection(prog + "/txt_in");
+  for (const char* folder : {"htm_out", "txt_wrk", "htm_wrk", "htm_in", "htm_ndx", "wrd_24"}) {
+    std::string target = outside + "/" + folder;
+    fs::create_directories(target + "/htm_in");
+    WriteFile(target + "/keep.txt", "keep words\r\n");
+    WriteFile(target + "/keep.htm", "<br>keep words\r\n");
+    WriteFile(target + "/htm_in/keep.htm", "<br>keep words\r\n");
+    fs::create_symlink(target, prog + "/" + folder);
+  }
+  const auto before = Snapshot(outside);
+
+  ExpectCompleteRun(prog, SmallCollection);
+  EXPECT_EQ(Snapshot(outside), before);
+  for (const char* folder : {"htm_out", "htm_in", "htm_wrk", "txt_wrk", "htm_ndx", "wrd_24"}) {
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(prog + "/" + folder))) << folder;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Interruption: SIGINT or SIGTERM at several places of the run ends it with
+// 130 or 143; the next run completes and gives the undisturbed document
+// base.
+
+struct Interruption {
+  const char* name;
+  const char* after;  // the output line after which the signal is sent
+  int signal;
+};
+
+void PrintTo(const Interruption& i, std::ostream* os) { *os << i.name; }
+
+class InterruptionTest : public testing::TestWithParam<Interruption> {};
+
+TEST_P(InterruptionTest, NextRunGivesTheUndisturbedDocumentBase) {
+  const Interruption& at = GetParam();
+  TempDir dir;
+  LargerCollection(dir.File("txt_in"));
+  const auto texts = Snapshot(dir.File("txt_in"));
+  Reference(LargerCollection);
+
+  Running run(Unattended(dir.path()));
+  ASSERT_TRUE(run.WaitForOutput(at.after)) << run.Output();
+  run.Signal(at.signal);
+  RunResult r = run.Wait();
+  ASSERT_EQ(r.status, 128 + at.signal) << "the run ended before the signal came:\n"
+                                       << r.out;
+  EXPECT_FALSE(r.Says("processed 100%"));
+  EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
+
+  ExpectCompleteRun(dir.path(), LargerCollection);
+  EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
+  // Nothing of the interrupted run is left behind.
+  EXPECT_EQ(ListDir(dir.path()),
+            (std::vector<std::string>{"dir_01.txt", "htm_out", "txt_in"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, InterruptionTest,
+    testing::Values(
+        Interruption{"ToolChecks", "Checking the accessibility", SIGINT},
+        Interruption{"PageSet", "number of files = ", SIGTERM},
+        Interruption{"WordExtraction", "processed 1%\r\n", SIGINT},
+        Interruption{"WordLists", "processed 10%\r\n", SIGTERM},
+        Interruption{"KeyWordLists", "processed 40%\r\n", SIGINT},
+        Interruption{"Rendering", "processed 50%\r\n", SIGTERM},
+        Interruption{"AllWordsIndex", "processed 60%\r\n", SIGINT},
+        Interruption{"Publishing", "processed 90%\r\n", SIGTERM}),
+    [](const testing::TestParamInfo<Interruption>& info) {
+      return std::string(info.param.name);
+    });
+
+// A key prompt puts the terminal into raw mode; a signal while it waits
+// must give the terminal back as it was.
+TEST(TerminalTest, SignalAtAPromptRestoresTheTerminal) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string slave_name = ptsname(master);
+  int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  ASSERT_TRUE(before.c_lflag & ECHO);
+
+  for (int sig : {SIGINT, SIGTERM}) {
+    TempDir dir;
+    SmallCollection(dir.File("txt_in"));
+    Running run({"-C", dir.path()}, slave_name);
+    ASSERT_TRUE(run.WaitForOutput("<2> no, end")) << run.Output();
+    // The prompt polls with the terminal in raw mode.
+    termios raw{};
+    for (int i = 0; i < 2000; ++i) {
+      ASSERT_EQ(tcgetattr(slave, &raw), 0);
+      if (!(raw.c_lflag & ICANON)) break;
+      usleep(1000);
+    }
+    ASSERT_FALSE(raw.c_lflag & ICANON) << "the prompt did not take the terminal";
+    run.Signal(sig);
+    RunResult r = run.Wait();
+    EXPECT_EQ(r.status, sig == SIGINT ? 130 : 143);
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), before.c_lflag & (ICANON | ECHO)) << sig;
+  }
+  close(slave);
+  close(master);
+}
+
+}  // namespace
+}  // namespace docbase_e2e
+#endif  // !_WIN32
