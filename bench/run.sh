@@ -50,7 +50,7 @@ for name in "${@:-brown}"; do
     # One run that keeps its working files gives the records to sort with
     # LC_ALL=C sort and the number of words.
     rm -rf "$dir"; mkdir -p "$dir"; cp -r "$data/$name" "$dir/txt_in"
-    "$exe" -C "$dir" --yes --address "" --keep-work "${opts[@]}" </dev/null >/dev/null
+    "$exe" -C "$dir" --yes --address "" --keep-work "${opts[@]}" </dev/null >/dev/null 2>&1
     words=$(wc -l < "$dir/wrd_01.txt")
     pages=$(ls "$dir/htm_out" | grep -c '^page_')
     s0=$(now); LC_ALL=C sort "$dir/wrd_01_01.txt" -o "$work/sorted.txt"; s1=$(now)

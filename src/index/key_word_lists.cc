@@ -153,9 +153,12 @@ class KeyWordLists {
     // second thread while this one writes the group lists; the two share
     // only read-only data until the join.
     std::thread key_files([this] { WriteKeyFiles(); });
+    MeasurePages();
     WriteGroupLists();
-    WriteSortedGroupLists();
+    // The sort of the key-ordered lists runs beside the position lists once
+    // the key files are done.
     key_files.join();
+    std::thread sorter([this] { SortKeyOrderedLists(); });
     for (size_t k = 0; k < data_.keys.size(); ++k) {
       data_.keys[k].first_pair = key_summaries_[k].first_pair;
       data_.keys[k].pair_count = key_summaries_[k].pair_count;
@@ -163,6 +166,7 @@ class KeyWordLists {
     }
     data_.pairs = std::move(pairs_);
     WritePositionLists();
+    sorter.join();
     Progress(state_, 50);
     PlaceWrd24Folder();
   }
@@ -257,42 +261,11 @@ class KeyWordLists {
   // wrd_11_G, wrd_13_G and wrd_15.txt: page by page in group order, within a
   // page in the order of wrd_08.txt. A first pass measures every page's share
   // of each list; the second writes each record at its page's place.
+  // wrd_11_G, wrd_13_G and wrd_15.txt: page by page in group order, within a
+  // page in the order of wrd_08.txt. MeasurePages has found every page's
+  // share of each list, so each record is written straight to its place.
   void WriteGroupLists() {
-    data_.group_lines.assign(static_cast<size_t>(groups_),
-                             std::vector<uint32_t>(data_.keys.size(), 0));
     std::string_view line, f[8];
-    {
-      LineReader in;
-      in.Open("wrd_08.txt");
-      std::vector<long> named;
-      while (in.Next(&line)) {
-        ParseRecord(line, f, 8);
-        long p = PageIndex(f[2]);
-        if (p < 0) continue;
-        PageSlot& slot = slots_[static_cast<size_t>(p)];
-        uint64_t body = f[2].size() + f[3].size() + f[4].size() + f[5].size() +
-                        f[1].size() + f[7].size();
-        uint64_t g5 = slot.group < 100000 ? 5 : Decimal(slot.group).size();
-        slot.size[0] += body + 12 + 5 + 2;
-        slot.size[1] += body + f[1].size() + 14 + 6 + 2;
-        slot.size[2] += body + g5 + 14 + 6 + 2;
-        // The count cross-links count the lines of wrd_11_G that hold a key's
-        // text: its own records, and records whose word holds the text.
-        std::vector<uint32_t>& counts = data_.group_lines[static_cast<size_t>(slot.group - 1)];
-        long own = data_.FindKey(f[1]);
-        if (own >= 0) ++counts[static_cast<size_t>(own)];
-        named.clear();
-        auto note = [&](std::string_view text) {
-          long k = data_.FindKey(text);
-          if (k < 0 || k == own) return;
-          if (std::find(named.begin(), named.end(), k) != named.end()) return;
-          named.push_back(k);
-          ++counts[static_cast<size_t>(k)];
-        };
-        ForEachKeyText(f[5], note);
-        if (f[1].size() > 10) ForEachKeyText(f[1], note);
-      }
-    }
     uint64_t all = 0;
     for (long g = 1; g <= groups_; ++g) {
       uint64_t at[2] = {0, 0};
@@ -371,8 +344,13 @@ class KeyWordLists {
   }
 
   // wrd_12_G is wrd_11_G in byte order: the same lines as wrd_06.txt, which
-  // stands in that order already. wrd_14_G is wrd_13_G sorted.
-  void WriteSortedGroupLists() {
+  // stands in that order already. The same pass measures each page's share
+  // of wrd_11_G (the same line), wrd_13_G (the key in front) and wrd_15.txt
+  // (key and group field in front), and counts the lines that hold a key's
+  // text, for the count cross-links.
+  void MeasurePages() {
+    data_.group_lines.assign(static_cast<size_t>(groups_),
+                             std::vector<uint32_t>(data_.keys.size(), 0));
     std::vector<std::unique_ptr<LineWriter>> out;
     for (long g = 1; g <= groups_; ++g) {
       out.push_back(std::make_unique<LineWriter>());
@@ -380,19 +358,44 @@ class KeyWordLists {
     }
     LineReader in;
     in.Open("wrd_06.txt");
-    std::string_view line, f[1];
+    std::string_view line, f[6];
     std::string last_page;
-    long group = 0;
+    long page = -1;
+    std::vector<long> named;
     while (in.Next(&line)) {
-      ParseRecord(line, f, 1);
+      ParseRecord(line, f, 6);
       if (f[0] != last_page) {
         last_page.assign(f[0]);
-        long p = PageIndex(f[0]);
-        group = p < 0 ? 0 : slots_[static_cast<size_t>(p)].group;
+        page = PageIndex(f[0]);
       }
-      if (group > 0) out[static_cast<size_t>(group - 1)]->Line(line);
+      if (page < 0) continue;
+      PageSlot& slot = slots_[static_cast<size_t>(page)];
+      out[static_cast<size_t>(slot.group - 1)]->Line(line);
+      const uint64_t length = line.size() + 2;
+      const uint64_t g5 = slot.group < 100000 ? 5 : Decimal(slot.group).size();
+      slot.size[0] += length;
+      slot.size[1] += length + f[4].size() + 3;
+      slot.size[2] += length + g5 + 3;
+      // A line of wrd_11_G holds its own key, and any key text its word holds.
+      std::vector<uint32_t>& counts = data_.group_lines[static_cast<size_t>(slot.group - 1)];
+      long own = data_.FindKey(f[4]);
+      if (own >= 0) ++counts[static_cast<size_t>(own)];
+      named.clear();
+      auto note = [&](std::string_view text) {
+        long k = data_.FindKey(text);
+        if (k < 0 || k == own) return;
+        if (std::find(named.begin(), named.end(), k) != named.end()) return;
+        named.push_back(k);
+        ++counts[static_cast<size_t>(k)];
+      };
+      ForEachKeyText(f[3], note);
+      if (f[4].size() > 10) ForEachKeyText(f[4], note);
     }
     for (auto& w : out) w->Close();
+  }
+
+  // wrd_14_G is wrd_13_G sorted.
+  void SortKeyOrderedLists() {
     for (long g = 1; g <= groups_; ++g) {
       if (!SortLinesBounded(GroupList(13, g), GroupList(14, g), false, 24u << 20)) {
         RecordWriteError("cannot write " + GroupList(14, g));

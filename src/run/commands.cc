@@ -25,14 +25,11 @@
 #include "run/console.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #undef DeleteFile  // the command layer has a DeleteFile of its own
+#include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace docbase {
@@ -566,6 +563,17 @@ void DeleteEachFile(std::string_view folder, std::string_view pattern) {
 }
 
 void DeleteFile(std::string_view path) {
+  // The usual case, a file under its exact name, costs one system call: the
+  // call removes a file or a link (never a folder, never a link's target).
+  // The folder maps notice the change by the folder's time.
+  {
+    std::string exact(path);
+#ifdef _WIN32
+    if (_unlink(exact.c_str()) == 0) return;
+#else
+    if (::unlink(exact.c_str()) == 0) return;
+#endif
+  }
   std::string real = ResolveName(path);
   fs::file_status st = EntryStatus(real);
   if (!fs::exists(st)) {
