@@ -1,0 +1,95 @@
+#include "publish/publishing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run/console.h"
+#include "test_util.h"
+
+using namespace docbase;
+using docbase_test::ListDir;
+using docbase_test::ReadFile;
+using docbase_test::ScopedCwd;
+using docbase_test::TempDir;
+using docbase_test::WriteFile;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program folder as the last phase finds it after a run of two groups.
+class PublishingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories("txt_in");
+    WriteFile("txt_in/s_x.txt", "a text named like a search page\n");
+    WriteFile("dir_02.txt", "page_01.htm\r\nPAGE_02.HTM\r\n");
+    for (const char* page : {"page_01.htm", "page_02.htm", "files_list.htm", "i_1.htm",
+                             "i_2.htm", "s_1.htm", "s_2.htm", "index.htm"}) {
+      WriteFile(page, std::string("content of ") + page);
+    }
+    // The rewritten copy of s_x.txt and other working files of the run.
+    WriteFile("s_x_01.htm", "rewritten copy");
+    WriteFile("i_9.htm", "not a page of this run");
+    WriteFile("wrd_01.txt", "list");
+    WriteFile("id00000000.txt", "key file");
+    WriteFile("out_null.list", "");
+    for (const char* folder : {"htm_in", "htm_ndx/htm_in", "htm_wrk", "txt_wrk", "wrd_24"}) {
+      fs::create_directories(folder);
+      WriteFile(std::string(folder) + "/f.txt", "working copy");
+    }
+    fs::create_directories("htm_wrk/sub");
+    fs::create_directories("htm_out");
+    WriteFile("htm_out/old.htm", "from an earlier run");
+    state_.console = &console_;
+    state_.page_groups = 2;
+  }
+
+  TempDir dir_;
+  ScopedCwd cwd_{dir_.path()};
+  ScriptedConsole console_{"x"};
+  RunState state_;
+};
+
+TEST_F(PublishingTest, PublishesExactlyTheDocumentBaseAndClearsTheWorkingFiles) {
+  Flow flow = RunPublishing(state_);
+  EXPECT_TRUE(flow.ended);
+  EXPECT_EQ(flow.exit_code, 0);
+  EXPECT_EQ(ListDir("htm_out"),
+            (std::vector<std::string>{"files_list.htm", "i_1.htm", "i_2.htm", "index.htm",
+                                      "page_01.htm", "page_02.htm", "s_1.htm", "s_2.htm"}));
+  EXPECT_EQ(ReadFile("htm_out/page_02.htm"), "content of page_02.htm");
+  // A folder that still holds a subfolder stays; its files go.
+  EXPECT_EQ(ListDir("."), (std::vector<std::string>{"dir_01.txt", "htm_out", "htm_wrk", "txt_in"}));
+  EXPECT_EQ(ListDir("htm_wrk"), (std::vector<std::string>{"sub"}));
+  EXPECT_EQ(ListDir("txt_in"), (std::vector<std::string>{"s_x.txt"}));
+}
+
+TEST_F(PublishingTest, ResultsScreenAndItsPrompt) {
+  RunPublishing(state_);
+  const std::string want =
+      "processed 100%\r\n"
+      "\r\n"
+      "============ INDEXING RESULTS ===========\r\n"
+      "\r\n"
+      "Indexing is done.\r\n"
+      "\r\n"
+      "view subfolder: \\htm_out\r\n"
+      "view files: page*.htm, index*.htm, i_*.htm, s_*.htm\r\n"
+      "You can access the index of all words by double-clicking on any word.\r\n"
+      "details: http://www.example.com\r\n"
+      "\r\n"
+      "<...> any key to continue and end\r\n";
+  EXPECT_EQ(console_.output(), want);
+}
+
+TEST_F(PublishingTest, MissingHtmOutIsMadeAgain) {
+  fs::remove_all("htm_out");
+  RunPublishing(state_);
+  EXPECT_EQ(ListDir("htm_out").size(), 8u);
+}
+
+}  // namespace
