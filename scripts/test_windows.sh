@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Cross-builds docbase.exe and its tests for 64-bit Windows with MinGW-w64,
+# runs every test under Wine, then makes the document base of the sample
+# folder with docbase.exe under Wine and with the Linux docbase and checks
+# that both hold the same files with the same bytes (the date and time lines
+# masked).
+#
+# Needs (Debian/Ubuntu): g++-mingw-w64-x86-64, wine64, googletest (the
+# GoogleTest sources in /usr/src/googletest; DOCBASE_GTEST_SOURCE names
+# another tree), cmake, ninja-build, g++.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cross="$root/build/windows"
+native="$root/build/release"
+gtest_src=${DOCBASE_GTEST_SOURCE:-/usr/src/googletest}
+
+find_tool() {
+  for t in "$@"; do
+    if [ -x "$t" ]; then echo "$t"; return 0; fi
+    if command -v "$t" >/dev/null 2>&1; then command -v "$t"; return 0; fi
+  done
+  return 1
+}
+wine=$(find_tool /usr/lib/wine/wine64 wine64 wine) ||
+  { echo "test_windows.sh: Wine is missing (apt-get install wine64)" >&2; exit 1; }
+wineserver=$(find_tool /usr/lib/wine/wineserver64 wineserver) ||
+  { echo "test_windows.sh: wineserver is missing (apt-get install wine64)" >&2; exit 1; }
+find_tool x86_64-w64-mingw32-g++-posix >/dev/null ||
+  { echo "test_windows.sh: MinGW-w64 is missing (apt-get install g++-mingw-w64-x86-64)" >&2; exit 1; }
+[ -f "$gtest_src/CMakeLists.txt" ] ||
+  { echo "test_windows.sh: no GoogleTest sources in $gtest_src (apt-get install googletest)" >&2; exit 1; }
+
+# A Wine prefix of our own, without dialogs or debug output; its wineserver
+# is stopped and everything removed at the end.
+work=$(mktemp -d)
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+timeout 300 "$wine" wineboot --init >/dev/null 2>&1 || true
+timeout 120 "$wineserver" -w || true  # the new prefix is complete
+
+echo "== cross build (MinGW-w64)"
+cmake -S "$root" -B "$cross" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DDOCBASE_GTEST_SOURCE="$gtest_src" -DDOCBASE_WERROR=ON >/dev/null
+cmake --build "$cross" -j2
+
+echo "== tests under Wine"
+# Wine lets names ignore letter case by reading the whole folder whenever a
+# name is not found as written, so the collection of 10 000 texts, which
+# looks up many names that do not exist yet, takes most of an hour there
+# (the time grows with the square of the texts); it runs on Linux and on
+# Windows itself.
+(cd "$cross" &&
+  GTEST_FILTER='-*TenThousandSmallFiles*' timeout 3600 \
+    ctest --output-on-failure --timeout 1800)
+
+echo "== the sample folder on Linux and under Wine"
+cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDOCBASE_TESTS=OFF >/dev/null
+cmake --build "$native" -j2 --target docbase
+for side in linux windows; do
+  mkdir -p "$work/$side"
+  cp -r "$root/examples/sample/txt_in" "$work/$side/"
+done
+"$native/docbase" -C "$work/linux" --yes --address "" </dev/null >"$work/linux.log" 2>&1 ||
+  { cat "$work/linux.log"; echo "the Linux run failed" >&2; exit 1; }
+# Wine shows the host's root folder as the drive Z:.
+timeout 600 "$wine" "$cross/docbase.exe" -C "Z:$work/windows" --yes --address "" \
+  </dev/null >"$work/windows.log" 2>&1 ||
+  { cat "$work/windows.log"; echo "the run under Wine failed" >&2; exit 1; }
+
+mask() {
+  sed -E 's/^((Date \(mm-dd-yy\)|Time \(h:m:s\)   ) = )[^<]*/\1(masked)/' "$1"
+}
+linux_out="$work/linux/htm_out"
+windows_out="$work/windows/htm_out"
+if ! diff <(ls -A "$linux_out") <(ls -A "$windows_out"); then
+  echo "htm_out holds other files under Wine than on Linux" >&2
+  exit 1
+fi
+different=0
+for name in $(ls -A "$linux_out"); do
+  if ! cmp -s <(mask "$linux_out/$name") <(mask "$windows_out/$name"); then
+    echo "differs: htm_out/$name" >&2
+    diff <(mask "$linux_out/$name") <(mask "$windows_out/$name") | head -20 >&2 || true
+    different=1
+  fi
+done
+[ "$different" -eq 0 ] || exit 1
+# What the run leaves in the program folder is the same too.
+if ! diff <(ls -A "$work/linux") <(ls -A "$work/windows"); then
+  echo "the program folder holds other files under Wine than on Linux" >&2
+  exit 1
+fi
+echo "htm_out: $(ls -A "$linux_out" | wc -l) files, the same bytes on Linux and under Wine (date and time masked)"
+
+echo "== Ctrl+C and termination at a prompt under Wine"
+# Wine turns SIGINT into the console's Ctrl+C event, which the program
+# answers by restoring the console and ending with 130 (a program without a
+# handler would go on); SIGTERM ends a process under Wine with 143 itself.
+interrupt() {
+  local sig=$1 want=$2 dir="$work/interrupt_$1"
+  mkdir -p "$dir"
+  cp -r "$root/examples/sample/txt_in" "$dir/"
+  # Standard input stays open and silent, so the terms prompt waits.
+  mkfifo "$work/silent_$sig"
+  sleep 600 >"$work/silent_$sig" &
+  local writer=$!
+  "$wine" "$cross/docbase.exe" -C "Z:$dir" <"$work/silent_$sig" >"$dir.log" 2>&1 &
+  local pid=$!
+  for _ in $(seq 1 600); do
+    grep -q "<2> no, end" "$dir.log" 2>/dev/null && break
+    sleep 0.2
+  done
+  kill -"$sig" "$pid"
+  local status=0
+  wait "$pid" || status=$?
+  kill "$writer" 2>/dev/null || true
+  wait "$writer" 2>/dev/null || true
+  if [ "$status" -ne "$want" ]; then
+    cat "$dir.log"
+    echo "SIG$sig at the terms prompt gave status $status, not $want" >&2
+    exit 1
+  fi
+  echo "SIG$sig at the terms prompt: status $status"
+}
+interrupt INT 130
+interrupt TERM 143
