@@ -39,7 +39,7 @@ collection() {
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 now() { date +%s.%N; }
 
-printf '%-8s %-8s %10s %6s %9s %9s %12s %8s %9s %9s\n' collection sort words pages wall_s peak_MiB written_MB x_cp_r index_s x_sort
+printf '%-8s %-8s %10s %6s %9s %9s %12s %8s %9s %9s %8s\n' collection sort words pages wall_s peak_MiB written_MB x_cp_r index_s x_sort ptx_s
 for name in "${@:-brown}"; do
   collection "$name"
   for mode in default large; do
@@ -55,6 +55,9 @@ for name in "${@:-brown}"; do
     pages=$(ls "$dir/htm_out" | grep -c '^page_')
     s0=$(now); LC_ALL=C sort "$dir/wrd_01_01.txt" -o "$work/sorted.txt"; s1=$(now)
     sort_s=$(echo "$s1 - $s0" | bc -l)
+    # GNU ptx (a permuted-index concordance of the same texts) as a reference.
+    p0=$(now); LC_ALL=C ptx -A -S '' "$data/$name"/* >/dev/null 2>&1 || true; p1=$(now)
+    ptx_s=$(echo "$p1 - $p0" | bc -l)
     rm -f "$work/sorted.txt"
     walls=(); mems=(); ratios=(); idx=(); written=0
     for r in $(seq "$runs"); do
@@ -78,7 +81,7 @@ for name in "${@:-brown}"; do
     mem=$(printf '%s\n' "${mems[@]}" | sort -n | tail -1)
     ratio=$(printf '%s\n' "${ratios[@]}" | median)
     index=$(printf '%s\n' "${idx[@]}" | median)
-    printf '%-8s %-8s %10d %6d %9.2f %9d %12d %8.1f %9.2f %9.1f\n' "$name" "$mode" "$words" "$pages" "$wall" "$mem" "$written" "$ratio" "$index" "$(echo "$index / $sort_s" | bc -l)"
+    printf '%-8s %-8s %10d %6d %9.2f %9d %12d %8.1f %9.2f %9.1f %8.2f\n' "$name" "$mode" "$words" "$pages" "$wall" "$mem" "$written" "$ratio" "$index" "$(echo "$index / $sort_s" | bc -l)" "$ptx_s"
     rm -rf "$dir"
   done
 done
