@@ -2,6 +2,7 @@
 """Makes the benchmark collections: the Brown corpus without its tags, ten
 copies of it, and synthetic texts of a given size (Zipf-distributed words,
 some non-ASCII letters, some markup)."""
+import itertools
 import os
 import random
 import shutil
@@ -42,14 +43,14 @@ def synthetic(dst, megabytes, files):
         if i % 17 == 0:
             w = w[:2] + rng.choice(extra) + w[2:]
         vocab.append(w)
-    weights = [1.0 / (i + 1) for i in range(len(vocab))]
+    cum_weights = list(itertools.accumulate(1.0 / (i + 1) for i in range(len(vocab))))
     total = megabytes * 1024 * 1024
     per_file = total // files
     for k in range(files):
         size = 0
         lines = []
         while size < per_file:
-            words = rng.choices(vocab, weights, k=rng.randint(5, 14))
+            words = rng.choices(vocab, cum_weights=cum_weights, k=rng.randint(5, 14))
             if rng.random() < 0.03:
                 words.insert(1, "<b>" + words[0] + "</b>")
             if rng.random() < 0.02:
