@@ -3,10 +3,10 @@
 // the next page that holds each word.
 //
 // The lists come from a few sequential passes instead of one search per page
-// or per record: wrd_08.txt is read twice (sizes, then every record written
-// straight to its place in its group's lists), wrd_06.txt once (it already
-// holds the group occurrence lines in sorted order), wrd_03.txt twice (keys,
-// then every key occurrence file in one go). While a key occurrence file is
+// or per record: wrd_06.txt once (it already holds the group occurrence lines
+// in sorted order, and tells each page's share of every list), wrd_08.txt
+// once (every record written straight to its place in its group's lists),
+// wrd_03.txt twice (keys, then every key occurrence file in one go). While a key occurrence file is
 // written, the next page and the occurrence-block count of every page of the
 // key are worked out from its lines and kept in IndexData.
 #include "index/key_word_lists.h"
