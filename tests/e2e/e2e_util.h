@@ -85,13 +85,14 @@ inline std::wstring QuotedArgument(const std::wstring& arg) {
   return out;
 }
 
-/// The executable started with `args`; standard input from `stdin_path`
-/// (or from a pipe that stays open and silent when it is empty), standard
-/// output and error into files. There are no signals on Windows.
+/// The executable `exe` started with `args`; standard input from
+/// `stdin_path` (or from a pipe that stays open and silent when it is empty),
+/// standard output and error into files. There are no signals on Windows.
 class Running {
  public:
   explicit Running(const std::vector<std::string>& args,
-                   const std::string& stdin_path = kNoInput) {
+                   const std::string& stdin_path = kNoInput,
+                   const std::string& exe_path = DOCBASE_EXE) {
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
     HANDLE in = INVALID_HANDLE_VALUE;
     if (stdin_path.empty()) {
@@ -111,7 +112,7 @@ class Running {
     si.hStdInput = in;
     si.hStdOutput = out;
     si.hStdError = err;
-    std::wstring exe = Wide(DOCBASE_EXE);
+    std::wstring exe = Wide(exe_path);
     std::wstring command = QuotedArgument(exe);
     for (const std::string& a : args) command += L" " + QuotedArgument(Wide(a));
     PROCESS_INFORMATION pi = {};
@@ -120,7 +121,7 @@ class Running {
       CloseHandle(pi.hThread);
       process_ = pi.hProcess;
     } else {
-      ADD_FAILURE() << "cannot start " << DOCBASE_EXE << ": error "
+      ADD_FAILURE() << "cannot start " << exe_path << ": error "
                     << GetLastError();
     }
     for (HANDLE h : {in, out, err}) {
@@ -187,13 +188,14 @@ class Running {
 /// The standard input of a run that reads nothing.
 constexpr const char* kNoInput = "/dev/null";
 
-/// The executable started with `args`; standard input from `stdin_path`
-/// (or from a pipe that stays open and silent when it is empty), standard
-/// output and error into files.
+/// The executable `exe_path` started with `args`; standard input from
+/// `stdin_path` (or from a pipe that stays open and silent when it is empty),
+/// standard output and error into files.
 class Running {
  public:
   explicit Running(const std::vector<std::string>& args,
-                   const std::string& stdin_path = kNoInput) {
+                   const std::string& stdin_path = kNoInput,
+                   const std::string& exe_path = DOCBASE_EXE) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     if (stdin_path.empty()) {
@@ -208,14 +210,14 @@ class Running {
     posix_spawn_file_actions_addopen(&fa, 2, io_.File("err").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(DOCBASE_EXE));
+    argv.push_back(const_cast<char*>(exe_path.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    int rc = posix_spawn(&pid_, DOCBASE_EXE, &fa, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid_, exe_path.c_str(), &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     if (silent_[0] >= 0) close(silent_[0]);
     if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << DOCBASE_EXE;
+      ADD_FAILURE() << "cannot start " << exe_path;
       pid_ = -1;
     }
   }

@@ -10,19 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "e2e_util.h"
 #include "test_util.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-#endif
 
 namespace {
 
@@ -41,43 +30,6 @@ struct Result {
   std::vector<std::string> lines;  // standard output split at CR LF
 };
 
-#ifdef _WIN32
-std::wstring Wide(const std::string& s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()),
-                              nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()),
-                      w.data(), n);
-  return w;
-}
-
-// One argument of a command line as the C runtime splits it again: quoted,
-// backslashes doubled only where they stand before a quote.
-std::wstring Quoted(const std::wstring& arg) {
-  std::wstring out = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-    } else {
-      if (c == L'"') out.append(backslashes + 1, L'\\');
-      backslashes = 0;
-    }
-    out.push_back(c);
-  }
-  out.append(backslashes, L'\\');
-  out.push_back(L'"');
-  return out;
-}
-
-HANDLE Inheritable(const std::string& path, bool write) {
-  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-  return CreateFileW(Wide(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                     write ? CREATE_ALWAYS : OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 // Runs `exe` with `args`, standard input read from `input`; kills it and
 // fails the test when it does not end (a prompt that never gives up).
 Result RunDocbaseExe(const std::vector<std::string>& args,
@@ -85,88 +37,16 @@ Result RunDocbaseExe(const std::vector<std::string>& args,
                      const std::string& exe = DOCBASE_EXE) {
   TempDir io;
   WriteFile(io.File("in"), input);
-  HANDLE in = Inheritable(io.File("in"), false);
-  HANDLE out = Inheritable(io.File("out"), true);
-  HANDLE err = Inheritable(io.File("err"), true);
-  STARTUPINFOW si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = in;
-  si.hStdOutput = out;
-  si.hStdError = err;
-  std::wstring command = Quoted(Wide(exe));
-  for (const std::string& a : args) command += L" " + Quoted(Wide(a));
-  PROCESS_INFORMATION pi = {};
+  docbase_e2e::Running run(args, io.File("in"), exe);
+  docbase_e2e::RunResult ended = run.Wait(60);
   Result r;
-  BOOL started =
-      CreateProcessW(Wide(exe).c_str(), command.data(), nullptr, nullptr, TRUE,
-                     0, nullptr, nullptr, &si, &pi);
-  DWORD error = started ? 0 : GetLastError();
-  CloseHandle(in);
-  CloseHandle(out);
-  CloseHandle(err);
-  EXPECT_TRUE(started) << "cannot start " << exe << ": error " << error;
-  if (!started) return r;
-  if (WaitForSingleObject(pi.hProcess, 60 * 1000) != WAIT_OBJECT_0) {
-    TerminateProcess(pi.hProcess, 137);
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    ADD_FAILURE() << "the program did not end";
-  }
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  r.status = static_cast<int>(code);
-  r.out = ReadFile(io.File("out"));
-  r.err = ReadFile(io.File("err"));
+  r.status = ended.status;
+  r.out = std::move(ended.out);
+  r.err = std::move(ended.err);
+  WriteFile(io.File("out"), r.out);
   r.lines = ReadCrlfLines(io.File("out"));
   return r;
 }
-#else
-// Runs `exe` with `args`, standard input read from `input`; kills it and
-// fails the test when it does not end (a prompt that never gives up).
-Result RunDocbaseExe(const std::vector<std::string>& args,
-                     const std::string& input,
-                     const std::string& exe = DOCBASE_EXE) {
-  TempDir io;
-  WriteFile(io.File("in"), input);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, io.File("in").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, io.File("out").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, io.File("err").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(exe.c_str()));
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  Result r;
-  int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  EXPECT_EQ(rc, 0) << "cannot start " << exe;
-  if (rc != 0) return r;
-  int wstatus = 0;
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > give_up) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      ADD_FAILURE() << "the program did not end";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  r.status =
-      WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  r.out = ReadFile(io.File("out"));
-  r.err = ReadFile(io.File("err"));
-  r.lines = ReadCrlfLines(io.File("out"));
-  return r;
-}
-#endif
 
 bool HasLine(const Result& r, const std::string& line) {
   for (const std::string& l : r.lines) {
