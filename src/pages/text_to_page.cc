@@ -64,6 +64,9 @@ std::string PageKey(std::string_view stem) {
   return key;
 }
 
+// The UTF-8 byte-order mark that some editors put at the start of a text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Copies every text of txt_in into txt_wrk under its own name. The copy
 // keeps names that differ only in letter case apart (a copy onto a case
 // twin would lose one of the texts); txt_wrk holds no files at this point.
@@ -75,7 +78,9 @@ std::string PageKey(std::string_view stem) {
 // it. A folder named like a text is passed over, as the interpreter's copy
 // does; anything else that is not a plain file (a named pipe, a device) is
 // never opened, since reading it could wait or go on forever. A copy that
-// cannot be written is a write failure, which ends the run.
+// cannot be written is a write failure, which ends the run. A byte-order
+// mark at the very start of a text is no part of its first word: the copy
+// leaves it out, and a text that is the mark alone is copied empty.
 void CopyTexts(Console& console) {
   namespace fs = std::filesystem;
   std::string from = ResolveName("txt_in");
@@ -99,6 +104,14 @@ void CopyTexts(Console& console) {
     } else {
       std::string_view line;
       while (in.Next(&line)) {
+        if (lines == 0 && line.starts_with(kByteOrderMark)) {
+          line.remove_prefix(kByteOrderMark.size());
+          // The mark alone, with no line end after it.
+          if (line.empty() && fs::file_size(NativePath(src), ec) ==
+                                  kByteOrderMark.size()) {
+            break;
+          }
+        }
         out.Line(line);
         ++lines;
       }

@@ -21,6 +21,7 @@
 #include "publish/publishing.h"
 #include "run/commands.h"
 #include "run/console.h"
+#include "run/folder_guard.h"
 #include "run/progress.h"
 #include "run/startup.h"
 #include "run/working_folders.h"
@@ -130,6 +131,12 @@ int RunDocbase(RunState& state) {
     clock.Print();
     return c;
   };
+
+  // Before anything is shown or changed: one run per folder, and no run
+  // where it would delete files that are not its own.
+  FolderLock lock;
+  Flow guard = GuardProgramFolder(state, &lock);
+  if (guard.ended) return finish(guard.exit_code);
 
   // Step 1: the active code page.
   console.Line("Active code page: 65001");

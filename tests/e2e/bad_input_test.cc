@@ -92,9 +92,9 @@ TEST_P(BadInputTest, GivesACompleteDocumentBase) {
   }
 
   // Nothing of the run is left in the program folder but the document
-  // base, the texts and the last listing.
+  // base, the texts, the last listing and the marker.
   EXPECT_EQ(ListDir(dir.path()),
-            (std::vector<std::string>{"dir_01.txt", "htm_out", "txt_in"}));
+            (std::vector<std::string>{".docbase", "dir_01.txt", "htm_out", "txt_in"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Collections, BadInputTest, testing::ValuesIn(BadInputs()),

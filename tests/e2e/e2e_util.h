@@ -222,9 +222,11 @@ class Running {
     }
   }
   ~Running() {
+    // A run still working is ended and reaped; that is no failure.
     if (pid_ > 0 && !done_) {
       kill(pid_, SIGKILL);
-      Wait(0);
+      waitpid(pid_, &wstatus_, 0);
+      done_ = true;
     }
     if (silent_[1] >= 0) close(silent_[1]);
   }
@@ -287,6 +289,16 @@ class Running {
   int silent_[2] = {-1, -1};
 };
 #endif  // _WIN32
+
+/// The marker file that a run leaves in its program folder.
+constexpr const char* kMarker = ".docbase";
+
+/// Leaves the marker of an earlier run in `prog`, as a run does before its
+/// first change there: the folder's *.txt, *.htm* and *.list files then
+/// count as a run's leftovers.
+inline void MarkAsUsed(const std::string& prog) {
+  docbase_test::WriteFile(prog + "/" + kMarker, "");
+}
 
 /// Runs the executable to its end.
 inline RunResult RunToEnd(const std::vector<std::string>& args) {

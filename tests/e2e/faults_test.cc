@@ -326,7 +326,9 @@ TEST(LinksTest, LinksInsideTheWorkingFoldersAndHtmOut) {
     fs::create_symlink(outside + "/dir", f + "/linked_dir");
     fs::create_symlink(outside + "/dir", f + "/linked_dir.txt");
   }
-  // Links in the program folder named like the files a run writes.
+  // Links in the program folder named like the files a run writes, left
+  // there by an earlier run (its marker with them).
+  MarkAsUsed(prog);
   for (const char* name : {"check_01.txt", "dir_01.txt", "dir_cur.txt", "txt_file.txt",
                            "txt_file.list", "out_null.list", "txt_wrk.list",
                            "key.select.txt", "page_01.htm", "wrd_01.txt"}) {
@@ -396,7 +398,7 @@ TEST_P(InterruptionTest, NextRunGivesTheUndisturbedDocumentBase) {
   EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
   // Nothing of the interrupted run is left behind.
   EXPECT_EQ(ListDir(dir.path()),
-            (std::vector<std::string>{"dir_01.txt", "htm_out", "txt_in"}));
+            (std::vector<std::string>{".docbase", "dir_01.txt", "htm_out", "txt_in"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -50,10 +50,10 @@ TEST_P(GoldenRun, DocumentBaseMatchesTheExpectedFiles) {
     at = found;
   }
 
-  // The program folder keeps the texts, the document base and the last
-  // listing; every working file and folder is gone.
+  // The program folder keeps the texts, the document base, the last listing
+  // and the marker; every working file and folder is gone.
   EXPECT_EQ(docbase_test::ListDir(dir.path()),
-            (std::vector<std::string>{"dir_01.txt", "htm_out", "txt_in"}));
+            (std::vector<std::string>{".docbase", "dir_01.txt", "htm_out", "txt_in"}));
   EXPECT_EQ(docbase_e2e::Snapshot(dir.File("txt_in")), before);
 
   auto got = MaskedDocumentBase(dir.File("htm_out"));

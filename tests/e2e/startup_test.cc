@@ -374,6 +374,8 @@ TEST(WorkingFoldersE2E, UnattendedRunOnTheSampleFolder) {
   std::vector<std::string> texts = ListDir(prog.File("txt_in"));
   ASSERT_FALSE(texts.empty());
   std::string first = ReadFile(prog.File("txt_in/" + texts[0]));
+  // Files an earlier run left, with its marker.
+  docbase_e2e::MarkAsUsed(prog.path());
   for (const char* f : {"stale.htm", "old.list", "Old.TXT", "keep.log"}) {
     WriteFile(prog.File(f), "x");
   }

@@ -232,6 +232,38 @@ TEST_F(TextToPageTest, EveryTextGetsOnePageWithItsOwnContentAndTxtInStays) {
 #endif
 }
 
+// A byte-order mark at the very start of a text is no part of its first
+// word: the page is the page of the text without it. Elsewhere the bytes
+// stay, and txt_in keeps the mark.
+TEST_F(TextToPageTest, AByteOrderMarkAtTheStartIsLeftOut) {
+  state_.options.yes = true;
+  const std::string bom = "\xEF\xBB\xBF";
+  AddText("marked.txt", bom + "first word  \r\nsecond\n");
+  AddText("plain.txt", "first word  \r\nsecond\n");
+  AddText("mark_only.txt", bom);
+  AddText("empty.txt", "");
+  AddText("mark_line.txt", bom + "\r\n");
+  AddText("blank_line.txt", "\r\n");
+  AddText("mark_blank.txt", bom + "   \n");
+  AddText("later.txt", "a\n" + bom + "b\n");
+  AddText("twice.txt", bom + bom + "c");
+  std::map<std::string, std::string> before = Snapshot("txt_in");
+
+  Run();
+
+  std::map<std::string, std::string> pages = Snapshot("htm_in");
+  EXPECT_EQ(pages["marked.htm"], Page("marked.htm", {"first word", "second"}));
+  EXPECT_EQ(pages["plain.htm"], Page("plain.htm", {"first word", "second"}));
+  EXPECT_EQ(pages["mark_only.htm"], Page("mark_only.htm", {}));
+  EXPECT_EQ(pages["empty.htm"], Page("empty.htm", {}));
+  EXPECT_EQ(pages["mark_line.htm"], Page("mark_line.htm", {""}));
+  EXPECT_EQ(pages["blank_line.htm"], Page("blank_line.htm", {""}));
+  EXPECT_EQ(pages["mark_blank.htm"], Page("mark_blank.htm", {""}));
+  EXPECT_EQ(pages["later.htm"], Page("later.htm", {"a", bom + "b"}));
+  EXPECT_EQ(pages["twice.htm"], Page("twice.htm", {bom + "c"}));
+  EXPECT_EQ(before, Snapshot("txt_in"));
+}
+
 TEST_F(TextToPageTest, AnUnreadableTextGivesAnEmptyPageAndALine) {
 #ifdef _WIN32
   GTEST_SKIP() << "the unreadable text is a dangling symbolic link";
