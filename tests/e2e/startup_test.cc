@@ -235,7 +235,7 @@ TEST(StartupE2E, ProgramNameWithoutMarkerShowsRenameInstructions) {
         "Therefore, you must rename the program according to the name of "
         "(your) website, but the condition is that the",
         "new program name begins with www...(like www.example.com), "
-        "http...(like http.example.com), or https...(like https.example.com)",
+        "http...(like http.example.com, or https...(like https.example.com)",
         "BE CAREFUL AND COPY AND RENAME THE PROGRAM ACCORDING TO THE "
         "INSTRUCTIONS!",
         "----------------------------",
