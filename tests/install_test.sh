@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Installs the build in $1 into a temporary prefix and checks what lands
-# there: bin/docbase, which runs, and share/man/man1/docbase.1, the same
-# as the source page $2, which groff renders without a warning and which
-# names every option that `docbase --help` lists. Without groff the test is
-# skipped (status 77), saying so.
+# Installs the build in $1 (with the cmake $3, default the one on the PATH)
+# into a temporary prefix and checks what lands there: bin/docbase, which
+# runs, and share/man/man1/docbase.1, the same as the source page $2, which
+# names every option that `docbase --help` lists and which groff renders
+# without a warning. Without groff that last check is skipped (status 77),
+# saying so.
 set -euo pipefail
 build=$1
 source_page=$2
+cmake=${3:-cmake}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
 exe="$prefix/bin/docbase"
 page="$prefix/share/man/man1/docbase.1"
 [ -x "$exe" ] || fail "no executable $exe"
