@@ -3,6 +3,7 @@
 # Sanitizer in a build folder of their own and runs every test. Sanitizer
 # reports (also those of the program runs that the end-to-end tests start)
 # are written to files; any report fails the run and is printed at the end.
+# CTest's results are also written to ctest-junit.xml in the build folder.
 #
 # environment: SANITIZE_BUILD_DIR (default build/sanitize), JOBS (default 2)
 set -euo pipefail
@@ -20,7 +21,7 @@ export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
 
 status=0
-(cd "$build" && ctest --output-on-failure -j"$jobs") || status=$?
+(cd "$build" && ctest --output-on-failure -j"$jobs" --output-junit ctest-junit.xml) || status=$?
 if [ -n "$(ls -A "$reports")" ]; then
   echo "sanitizer reports:" >&2
   for f in "$reports"/*; do

@@ -54,10 +54,12 @@ echo "== tests under Wine"
 # name is not found as written, so the collection of 10 000 texts, which
 # looks up many names that do not exist yet, takes most of an hour there
 # (the time grows with the square of the texts); it runs on Linux and on
-# Windows itself.
+# Windows itself. CTest's results go to ctest-junit.xml in the build folder.
+left_out='TenThousandSmallFiles'
 (cd "$cross" &&
-  GTEST_FILTER='-*TenThousandSmallFiles*' timeout 3600 \
-    ctest --output-on-failure --timeout 1800)
+  echo "left out under Wine: $(ctest -N -R "$left_out" | sed -n 's/^ *Test *#[0-9]*: //p' | paste -sd' ' -)" &&
+  timeout 3600 ctest --output-on-failure --timeout 1800 -j2 -E "$left_out" \
+    --output-junit ctest-junit.xml)
 
 echo "== the sample folder on Linux and under Wine"
 cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDOCBASE_TESTS=OFF >/dev/null

@@ -31,7 +31,7 @@ Flow RenameInstructions(RunState& state) {
          "Therefore, you must rename the program according to the name of "
          "(your) website, but the condition is that the",
          "new program name begins with www...(like www.example.com), "
-         "http...(like http.example.com), or https...(like "
+         "http...(like http.example.com, or https...(like "
          "https.example.com)",
          "BE CAREFUL AND COPY AND RENAME THE PROGRAM ACCORDING TO THE "
          "INSTRUCTIONS!",

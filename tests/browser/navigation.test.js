@@ -4,6 +4,8 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { describe, it, before, after } = require('node:test');
 const {
   htmOutDir, listNumberedPages, startServer, launchBrowser, watchErrors,
@@ -74,15 +76,34 @@ describe('key-word index entries', () => {
     });
   }
 
-  it('lists every page holding a word once, each with its count', () => {
-    // The entries of "the" across both groups, against the rendered pages' counts
-    // checked above: one entry per page, pages in order.
-    const the = entries.filter((e) => e.word.toLowerCase() === 'the');
-    const pages = the.map((e) => e.page);
-    assert.ok(pages.length >= 3, 'a word on three pages or more');
-    assert.deepEqual(pages, [...new Set(pages)].sort());
-    assert.ok(the.every((e) => e.listedPage === e.page && e.count > 0));
-  });
+  // The key-word index against the rendered pages themselves: the pages whose
+  // text holds a word span with the key's id, and how many each holds.
+  // The least number of pages each word is on in the sample.
+  const words = [
+    { word: 'the', least: 5 },  // in both letter cases, in both groups
+    { word: 'river', least: 3 },
+    { word: 'Soča', least: 1 },  // a key of a word beyond ASCII
+  ];
+  for (const { word, least } of words) {
+    it(`lists every page holding "${word}" once, each with its count`, () => {
+      const keys = new Set(entries.filter((e) => e.word.toLowerCase() === word.toLowerCase())
+          .map((e) => e.key));
+      assert.equal(keys.size, 1, `"${word}" has one key in every letter case`);
+      const [key] = keys;
+      const span = new RegExp(`<span id="${key}"[^>]*ondblclick`, 'g');
+      const rendered = [];
+      for (const name of listNumberedPages(dir)) {
+        const html = fs.readFileSync(path.join(dir, name), 'utf8');
+        const count = (html.match(span) || []).length;
+        if (count > 0) rendered.push({ page: name, count });
+      }
+      assert.ok(rendered.length >= least, `"${word}" is on ${rendered.length} page(s)`);
+      const listed = entries.filter((e) => e.key === key)
+          .map((e) => ({ page: e.listedPage, count: e.count }));
+      assert.deepEqual(listed, rendered);
+      assert.ok(entries.filter((e) => e.key === key).every((e) => e.page === e.listedPage));
+    });
+  }
 
   it('"s_" link lands on the word in the search page', async () => {
     const e = entryOf('ferry', 'page_04.htm');

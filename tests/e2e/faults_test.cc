@@ -125,6 +125,18 @@ class Tmpfs {
   std::string error_;
 };
 
+// Mounting a tmpfs needs root's rights: without them a test that needs one
+// is skipped. Run as root, every fault must be made, so there a refused mount
+// (a container without the right to mount, say) fails the test.
+#define SKIP_OR_FAIL_WITHOUT(tmpfs)                                      \
+  do {                                                                   \
+    if ((tmpfs).mounted()) break;                                        \
+    if (geteuid() == 0) {                                                \
+      FAIL() << "root cannot mount a tmpfs here: " << (tmpfs).error();   \
+    }                                                                    \
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << (tmpfs).error();    \
+  } while (0)
+
 // ---------------------------------------------------------------------------
 // A disk that fills up.
 
@@ -144,7 +156,7 @@ TEST_P(DiskFullTest, StopsNamingTheFileAndTheNextRunCompletes) {
   TempDir dir;
   std::string prog = dir.File("prog");
   Tmpfs disk(prog, GetParam().options);
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.error();
+  SKIP_OR_FAIL_WITHOUT(disk);
   SmallCollection(prog + "/txt_in");
   const auto texts = Snapshot(prog + "/txt_in");
 
@@ -178,7 +190,7 @@ TEST(FullHtmOutTest, KeepsThePagesItCouldNotPublish) {
   TempDir dir;
   SmallCollection(dir.File("txt_in"));
   Tmpfs htm_out(dir.File("htm_out"), "size=64k");
-  if (!htm_out.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << htm_out.error();
+  SKIP_OR_FAIL_WITHOUT(htm_out);
   const auto texts = Snapshot(dir.File("txt_in"));
 
   RunResult r = RunToEnd(Unattended(dir.path()));
@@ -255,7 +267,7 @@ TEST(ReadOnlyHtmOutTest, StopsNamingTheFileAndTheNextRunCompletes) {
   TempDir dir;
   SmallCollection(dir.File("txt_in"));
   Tmpfs htm_out(dir.File("htm_out"), "size=1m", MS_RDONLY);
-  if (!htm_out.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << htm_out.error();
+  SKIP_OR_FAIL_WITHOUT(htm_out);
   const auto texts = Snapshot(dir.File("txt_in"));
 
   RunResult r = RunToEnd(Unattended(dir.path()));

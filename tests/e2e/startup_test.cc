@@ -4,7 +4,10 @@
 // statuses of every way out.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -12,6 +15,10 @@
 
 #include "e2e_util.h"
 #include "test_util.h"
+
+#ifndef _WIN32
+#include <termios.h>
+#endif
 
 namespace {
 
@@ -235,7 +242,7 @@ TEST(StartupE2E, ProgramNameWithoutMarkerShowsRenameInstructions) {
         "Therefore, you must rename the program according to the name of "
         "(your) website, but the condition is that the",
         "new program name begins with www...(like www.example.com), "
-        "http...(like http.example.com), or https...(like https.example.com)",
+        "http...(like http.example.com, or https...(like https.example.com)",
         "BE CAREFUL AND COPY AND RENAME THE PROGRAM ACCORDING TO THE "
         "INSTRUCTIONS!",
         "----------------------------",
@@ -284,38 +291,84 @@ TEST(CommandLineE2E, HelpVersionAndBadOptions) {
 }
 
 #ifndef _WIN32
+// A pseudo-terminal whose slave side the started program reads as its
+// standard input, as it would read a user's terminal.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    name_ = ptsname(master_);
+    slave_ = open(name_.c_str(), O_RDWR | O_NOCTTY);
+  }
+  ~PseudoTerminal() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  bool ok() const { return slave_ >= 0; }
+  const std::string& name() const { return name_; }
+  termios Settings() const {
+    termios t{};
+    EXPECT_EQ(tcgetattr(slave_, &t), 0);
+    return t;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string name_;
+};
+
+// SIGINT and SIGTERM at the terms prompt end the run with 130 and 143, on a
+// silent pipe and on a terminal; the prompt had the terminal in raw mode
+// (no line editing, no echo), and the run gives back the settings it found.
 TEST(CommandLineE2E, SignalsRestoreAndExitWithTheirStatus) {
-  for (int sig : {SIGINT, SIGTERM}) {
+  PseudoTerminal tty;
+  ASSERT_TRUE(tty.ok()) << "no pseudo-terminal: " << std::strerror(errno);
+  const termios before = tty.Settings();
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  ASSERT_TRUE(before.c_lflag & ECHO);
+  struct Case {
+    int sig;
+    bool on_terminal;
+    int status;
+  } cases[] = {
+      {SIGINT, false, 130},
+      {SIGTERM, false, 143},
+      {SIGINT, true, 130},
+      {SIGTERM, true, 143},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sig == SIGINT ? "SIGINT" : "SIGTERM") +
+                 (c.on_terminal ? " on a terminal" : " on a pipe"));
     ProgramFolder prog;
-    TempDir io;
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
-    posix_spawn_file_actions_addclose(&fa, fds[1]);
-    posix_spawn_file_actions_addopen(&fa, 1, io.File("out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string dir = prog.path();
-    const char* argv[] = {DOCBASE_EXE, "-C", dir.c_str(), nullptr};
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, DOCBASE_EXE, &fa, nullptr,
-                          const_cast<char**>(argv), environ),
-              0);
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[0]);
-    // The input stays open and silent: the terms prompt waits.
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (ReadFile(io.File("out")).find("<2> no, end") == std::string::npos &&
-           std::chrono::steady_clock::now() < give_up) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // An empty path is a pipe that stays open and silent: the prompt waits.
+    docbase_e2e::Running run({"-C", prog.path()},
+                             c.on_terminal ? tty.name() : "");
+    ASSERT_TRUE(run.WaitForOutput("<2> no, end")) << run.Output();
+    if (c.on_terminal) {
+      // The prompt switches to raw mode just after showing its options.
+      termios raw = tty.Settings();
+      auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while ((raw.c_lflag & ICANON) &&
+             std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        raw = tty.Settings();
+      }
+      ASSERT_FALSE(raw.c_lflag & ICANON) << "the prompt did not take the terminal";
+      EXPECT_FALSE(raw.c_lflag & ECHO);
     }
-    kill(pid, sig);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    close(fds[1]);
-    ASSERT_TRUE(WIFEXITED(wstatus)) << sig;
-    EXPECT_EQ(WEXITSTATUS(wstatus), sig == SIGINT ? 130 : 143);
+    run.Signal(c.sig);
+    docbase_e2e::RunResult r = run.Wait();
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    if (c.on_terminal) {
+      const termios after = tty.Settings();
+      EXPECT_EQ(after.c_lflag, before.c_lflag);
+      EXPECT_EQ(after.c_iflag, before.c_iflag);
+      EXPECT_EQ(after.c_oflag, before.c_oflag);
+      EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+      EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+    }
   }
 }
 #endif  // !_WIN32

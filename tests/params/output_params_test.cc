@@ -185,11 +185,53 @@ TEST(ParameterFile, PhasePrintsTheOverviewAndSettlesTheDefaults) {
   EXPECT_TRUE(state.params.find_word);
   EXPECT_EQ(45u, ReadCrlfLines(dir.File("publisher_para.txt")).size());
 
+  // Print zones start at columns 1, 15, 29, 43, 57, 71, ...; each item is
+  // followed by at least one blank, up to the next zone start. A description
+  // starts at column 29: that of Windows-1250 (116 bytes) ends at column 144,
+  // so the third column starts at 155.
+  auto b = [](int n) { return std::string(n, ' '); };
+  const std::vector<std::string>& f = kParameterLines;
+  const std::string end = " " + b(13) + "   ";  // empty second and third column
+  std::vector<std::string> rows = {
+      " 1" + b(12) + "====== CODE PAGE ======" + b(5) + end,
+      " 2" + b(12) + "Windows-1250" + b(2) + f[2] + b(10) + "   ",
+      " 3" + b(12) + "Windows-1251" + b(2) + f[4] + b(10) + "   ",
+      " 4" + b(12) + "Windows-1252" + b(2) + f[6] + b(8) + "   ",
+      " 5" + b(12) + "Windows-1253" + b(2) + "Greek" + b(9) + "   ",
+      " 6" + b(12) + "Windows-1254" + b(2) + f[10] + b(1) + "   ",
+      " 7" + b(12) + "Windows-1255" + b(2) + "Hebrew" + b(8) + "   ",
+      " 8" + b(12) + "Windows-1256" + b(2) + "Arabic, Farsi, Urdu" + b(9) + "   ",
+      " 9" + b(12) + "Windows-1257" + b(2) + f[16] + b(9) + "   ",
+      " 10" + b(11) + "Windows-1258" + b(2) + "Vietnamese" + b(4) + "   ",
+      " 11" + b(11) + "Windows-54936" + b(1) + "China" + b(9) + "   ",
+      " 12" + b(11) + "Windows-65001" + b(1) + "Unicode" + b(7) + "   ",
+      " 13" + b(11) + "====== FONT COLOR ======" + b(4) + end,
+      " 14" + b(11) + "black" + b(9) + end,
+      " 15" + b(11) + "blue" + b(10) + end,
+      " 16" + b(11) + "brown" + b(9) + end,
+      " 17" + b(11) + "chartreuse" + b(4) + end,
+      " 18" + b(11) + "coral" + b(9) + end,
+      " 19" + b(11) + "forestgreen" + b(3) + end,
+      " 20" + b(11) + "green" + b(9) + end,
+      " 21" + b(11) + "coralyellow" + b(3) + end,
+      " 22" + b(11) + "red" + b(11) + end,
+      " 23" + b(11) + "====== FONT SIZE ======" + b(5) + end,
+      " 24" + b(11) + "60%" + b(11) + end,
+      " 25" + b(11) + "80%" + b(11) + end,
+      " 26" + b(11) + "100%" + b(10) + end,
+      " 27" + b(11) + "120%" + b(10) + end,
+      " 28" + b(11) + "140%" + b(10) + end,
+      " 29" + b(11) + "160%" + b(10) + end,
+      " 30" + b(11) + "180%" + b(10) + end,
+      " 31" + b(11) + "200%" + b(10) + end,
+      // 28 bytes from column 15 fill their zones to the end: a whole zone
+      // of blanks follows.
+      " 32" + b(11) + "====== FIND WORD MENU ======" + b(14) + end,
+      " 33" + b(11) + "yes" + b(11) + end,
+      " 34" + b(11) + "no" + b(12) + end,
+  };
   std::string expected = "\r\n====== OVERVIEW/SELECT PARAMETERS ======\r\n\r\n";
-  std::vector<ParameterRow> table = ReadParameterTable(dir.File("publisher_para.txt"));
-  for (size_t r = 0; r < table.size(); ++r) {
-    expected += OverviewLine(static_cast<int>(r + 1), table[r]) + "\r\n";
-  }
+  for (const std::string& row : rows) expected += row + "\r\n";
   EXPECT_EQ(expected, console.output());
   EXPECT_NE(std::string::npos,
             console.output().find("\r\n 22           red")) << console.output();

@@ -172,9 +172,20 @@ TEST_F(CommandsTest, MissingFolderGivesAnEmptyListing) {
   EXPECT_EQ(ReadFile("out.txt"), "");
 }
 
+// A redirection into a folder that does not exist is a failed command: one
+// complaint naming the listing, no folder made, and no failed write of a
+// file of the run.
 TEST_F(CommandsTest, ListingIntoMissingFolderWritesNothing) {
-  ListBare("f", "*.*", JoinPath("nowhere", "out.txt"));
+  ClearWriteError();
+  std::string listing =
+      "nowhere" + std::string(1, fs::path::preferred_separator) + "out.txt";
+  testing::internal::CaptureStderr();
+  ListBare("f", "*.*", listing);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("Cannot write " + listing), std::string::npos) << err;
   EXPECT_FALSE(Exists("nowhere"));
+  EXPECT_EQ(WriteError(), "");
 }
 
 TEST_F(CommandsTest, FullListingNamesTheProgramNotThePath) {

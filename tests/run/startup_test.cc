@@ -139,6 +139,11 @@ TEST_F(StartupTest, RenameInstructionsWaitForOne) {
   EXPECT_EQ(LineCount("BE CAREFUL AND COPY AND RENAME THE PROGRAM ACCORDING TO "
                       "THE INSTRUCTIONS!"),
             1);
+  // The second example has no closing parenthesis of its own.
+  EXPECT_EQ(LineCount("new program name begins with www...(like "
+                      "www.example.com), http...(like http.example.com, or "
+                      "https...(like https.example.com)"),
+            1);
   EXPECT_EQ(LineCount("<1> yes, continue"), 0);
   const std::string& out = console_->output();
   EXPECT_TRUE(out.ends_with(
