@@ -69,7 +69,8 @@ class LineWriter {
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
-  /// Creates (or empties) `path`, or appends to it when `append` is set.
+  /// Creates (or empties) `path`, or appends to it when `append` is set;
+  /// never through a symbolic link at its name (see OpenForWriting).
   bool Open(const std::string& path, bool append = false);
   bool is_open() const { return f_ != nullptr; }
   void Write(std::string_view s) {

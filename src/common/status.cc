@@ -44,7 +44,9 @@ FailureCause CauseOf(const std::error_code& ec) {
     switch (ec.value()) {
       case ERROR_DISK_FULL:
       case ERROR_HANDLE_DISK_FULL:
+#ifdef ERROR_DISK_QUOTA_EXCEEDED
       case ERROR_DISK_QUOTA_EXCEEDED:
+#endif
         return FailureCause::kNoRoom;
       case ERROR_ACCESS_DENIED:
       case ERROR_WRITE_PROTECT:

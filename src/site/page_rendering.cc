@@ -7,6 +7,7 @@
 #include "site/page_rendering.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -136,7 +137,10 @@ void GroupRenderer::StartPage(std::string_view page) {
   out_path_ += "_02.htm";
   // The old file may still be linked to an earlier numbered page; writing
   // through it would change that page too.
-  std::remove(out_path_.c_str());
+  if (std::remove(out_path_.c_str()) != 0 && errno != ENOENT) {
+    Fail(Status::FromErrno("cannot replace " + out_path_, errno));
+    return;
+  }
   out_.Open(out_path_);
 
   has_page_ = true;
@@ -250,6 +254,7 @@ void GroupRenderer::Record(std::string_view page, long long line,
     FinishPage();
     if (failed_) return;
     StartPage(page);
+    if (failed_) return;
   } else if (line > lines_read_ && last_column_ != 0) {
     WriteRestOfLine();
   }
