@@ -377,7 +377,8 @@ TEST_F(CommandsTest, DeleteListedFileStaysInsideItsFolder) {
   EXPECT_FALSE(Exists("f/B.txt"));
   EXPECT_TRUE(DeleteListedFile("f", f + "sub").ok());  // a folder is left to rd
   EXPECT_TRUE(Exists("f/Sub"));
-  EXPECT_TRUE(DeleteListedFile("f", f + "link.txt").ok());
+  Status link_deleted = DeleteListedFile("f", f + "link.txt");
+  EXPECT_EQ(link_deleted.ok(), kPosixFileSystem);  // the fixture's link, POSIX only
   EXPECT_FALSE(Exists("f/link.txt"));
   EXPECT_EQ(ReadFile(outside_.File("target.txt")), "precious");
 
