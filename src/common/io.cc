@@ -6,15 +6,25 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace docbase {
 namespace {
 
 std::mutex g_error_mutex;
 std::string g_write_error;
+FailureCause g_write_error_cause = FailureCause::kOther;
 std::atomic<unsigned long long> g_read_bytes{0};
 std::atomic<unsigned long long> g_written_bytes{0};
 
@@ -22,15 +32,177 @@ std::atomic<unsigned long long> g_written_bytes{0};
 
 const std::string& WriteError() { return g_write_error; }
 
+FailureCause WriteErrorCause() { return g_write_error_cause; }
+
 void RecordWriteError(const std::string& message) {
+  RecordFailure(Status::Failed(FailureCause::kOther, message));
+}
+
+void RecordFailure(const Status& status) {
+  if (status.ok()) return;
   std::lock_guard<std::mutex> lock(g_error_mutex);
-  if (g_write_error.empty()) g_write_error = message;
+  if (!g_write_error.empty()) return;
+  g_write_error = status.message();
+  g_write_error_cause = status.cause();
 }
 
 void ClearWriteError() {
   std::lock_guard<std::mutex> lock(g_error_mutex);
   g_write_error.clear();
+  g_write_error_cause = FailureCause::kOther;
 }
+
+namespace {
+
+#ifdef _WIN32
+// The errno value that stands nearest to a Windows error code, so that the
+// message and the advice name the real cause (the C runtime would call a
+// name that is too long "No such file or directory").
+int ErrnoOfWindowsError(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+#ifdef ERROR_DISK_QUOTA_EXCEEDED
+    case ERROR_DISK_QUOTA_EXCEEDED:
+#endif
+      return ENOSPC;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+      return EINVAL;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    default:
+      return EIO;
+  }
+}
+
+HANDLE CreateNoFollow(const std::string& path, DWORD disposition) {
+  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT |
+                         FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr);
+}
+HANDLE CreateNoFollow(const std::wstring& path, DWORD disposition) {
+  return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT |
+                         FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr);
+}
+BOOL RemoveLink(const std::string& path, bool folder) {
+  return folder ? RemoveDirectoryA(path.c_str()) : DeleteFileA(path.c_str());
+}
+BOOL RemoveLink(const std::wstring& path, bool folder) {
+  return folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
+}
+
+// The file is opened itself, never a link's target (the reparse point is
+// opened as it stands); a link found so is removed and the file made anew,
+// where CREATE_NEW refuses a link planted meanwhile. Only then is an
+// existing file emptied.
+template <typename Path>
+FILE* OpenForWritingImpl(const Path& path, bool append) {
+  auto fail = [](DWORD error) -> FILE* {
+    errno = ErrnoOfWindowsError(error);
+    return nullptr;
+  };
+  HANDLE h = CreateNoFollow(path, OPEN_ALWAYS);
+  if (h == INVALID_HANDLE_VALUE) return fail(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) {
+    DWORD error = GetLastError();
+    CloseHandle(h);
+    return fail(error);
+  }
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    CloseHandle(h);
+    if (!RemoveLink(path, (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+      return fail(GetLastError());
+    }
+    h = CreateNoFollow(path, CREATE_NEW);
+    if (h == INVALID_HANDLE_VALUE) return fail(GetLastError());
+  } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    CloseHandle(h);
+    errno = EISDIR;
+    return nullptr;
+  }
+  if (append) {
+    LARGE_INTEGER zero = {};
+    SetFilePointerEx(h, zero, nullptr, FILE_END);
+  } else if (!SetEndOfFile(h)) {
+    DWORD error = GetLastError();
+    CloseHandle(h);
+    return fail(error);
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h),
+                           _O_WRONLY | _O_BINARY | (append ? _O_APPEND : 0));
+  if (fd < 0) {
+    CloseHandle(h);
+    errno = EMFILE;
+    return nullptr;
+  }
+  FILE* f = _fdopen(fd, append ? "ab" : "wb");
+  if (f == nullptr) {
+    int error = errno;
+    _close(fd);
+    errno = error;
+  }
+  return f;
+}
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+FILE* OpenForWriting(const std::string& path, bool append) {
+  return OpenForWritingImpl(path, append);
+}
+FILE* OpenForWriting(const std::wstring& path, bool append) {
+  return OpenForWritingImpl(path, append);
+}
+#else
+FILE* OpenForWriting(const std::string& path, bool append) {
+  const int mode = O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  int fd = ::open(path.c_str(), mode | O_CREAT | O_NOFOLLOW, 0666);
+  // O_NOFOLLOW refuses a link at the name (ELOOP; EMLINK on some systems)
+  // before anything is opened or emptied. The link goes, and the file is
+  // made anew; O_EXCL refuses a link planted meanwhile.
+  if (fd < 0 && (errno == ELOOP || errno == EMLINK)) {
+    int refusal = errno;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      errno = refusal;
+      return nullptr;
+    }
+    if (::unlink(path.c_str()) != 0) return nullptr;
+    fd = ::open(path.c_str(), mode | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  }
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, append ? "ab" : "wb");
+  if (f == nullptr) {
+    int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return f;
+}
+#endif
 
 unsigned long long TotalBytesRead() { return g_read_bytes.load(); }
 unsigned long long TotalBytesWritten() { return g_written_bytes.load(); }
@@ -42,16 +214,26 @@ LineReader::~LineReader() { Close(); }
 
 bool LineReader::Open(const std::string& path) {
   Close();
+  path_ = path;
+  failed_ = false;
+  status_ = Status();
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
+  if (f == nullptr) {
+    // A missing file reads as empty; any other cause is a failed read.
+    if (errno != ENOENT && errno != ENOTDIR) Failed(errno);
+    return false;
+  }
   std::setvbuf(f, nullptr, _IONBF, 0);
   Attach(f);
+  path_ = path;
   owned_ = true;
   return true;
 }
 
 void LineReader::Attach(FILE* f) {
   Close();
+  path_.clear();
+  status_ = Status();
   f_ = f;
   owned_ = false;
   pos_ = end_ = 0;
@@ -84,12 +266,22 @@ bool LineReader::Fill() {
   size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
   g_read_bytes += n;
   if (n == 0) {
-    if (std::ferror(f_)) failed_ = true;
+    if (std::ferror(f_)) Failed(errno);
     eof_ = true;
     return false;
   }
   end_ += n;
   return true;
+}
+
+// A failed read ends the reading; unless the caller handles it, it also
+// ends the run, so that a list cut short never passes for a whole one.
+void LineReader::Failed(int error) {
+  failed_ = true;
+  status_ = Status::FromErrno(
+      "cannot read " + (path_.empty() ? std::string("a stream") : path_), error);
+  if (record_failures_) RecordFailure(status_);
+  errno = error;  // for a caller that names the cause itself
 }
 
 bool LineReader::Next(std::string_view* line) {
@@ -143,13 +335,10 @@ bool LineWriter::Open(const std::string& path, bool append) {
   used_ = 0;
   flushed_ = 0;
   failed_ = false;
+  status_ = Status();
   // A symbolic link in the file's place is removed, never written through:
   // its target may lie outside the program folder.
-  std::error_code ec;
-  if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
-    std::filesystem::remove(path, ec);
-  }
-  f_ = std::fopen(path.c_str(), append ? "ab" : "wb");
+  f_ = OpenForWriting(path, append);
   if (f_ == nullptr) {
     Fail("create");
     return false;
@@ -160,8 +349,8 @@ bool LineWriter::Open(const std::string& path, bool append) {
 
 void LineWriter::Fail(const char* what) {
   if (!failed_) {
-    RecordWriteError(std::string("cannot ") + what + " " + path_ + ": " +
-                     std::strerror(errno));
+    status_ = Status::FromErrno(std::string("cannot ") + what + " " + path_, errno);
+    RecordFailure(status_);
   }
   failed_ = true;
 }

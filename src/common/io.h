@@ -9,10 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
+
 namespace docbase {
 
-/// Reads a file line by line. A file that does not exist or cannot be opened
-/// reads as empty. The view returned by Next stays valid until the next call.
+/// Reads a file line by line. A file that does not exist reads as empty. A
+/// read that fails, or an open that fails for another reason than a missing
+/// file, is recorded as the run's failure (see RecordFailure) unless the
+/// caller handles failures itself; either way the reader then reads as ended
+/// and failed() is set. The view returned by Next stays valid until the next
+/// call.
 class LineReader {
  public:
   explicit LineReader(size_t buffer_size = 256 * 1024);
@@ -29,11 +35,19 @@ class LineReader {
   bool Next(std::string_view* line);
   /// True when a read failed (as opposed to the end of the file).
   bool failed() const { return failed_; }
+  /// The failure since Open, or success.
+  const Status& status() const { return status_; }
+  /// With `on` false, failures are left to the caller, who checks failed()
+  /// (an unreadable text gets an empty page); they no longer end the run.
+  void set_record_failures(bool on) { record_failures_ = on; }
 
  private:
   bool Fill();
+  void Failed(int error);
 
   FILE* f_ = nullptr;
+  std::string path_;
+  bool record_failures_ = true;
   bool owned_ = false;
   std::vector<char> buf_;
   size_t pos_ = 0;
@@ -41,6 +55,7 @@ class LineReader {
   bool eof_ = true;
   bool skip_lf_ = false;
   bool failed_ = false;
+  Status status_;
   uint64_t lines_ = 0;  // lines since the last buffer fill, for the live count
 };
 
@@ -54,7 +69,8 @@ class LineWriter {
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
-  /// Creates (or empties) `path`, or appends to it when `append` is set.
+  /// Creates (or empties) `path`, or appends to it when `append` is set;
+  /// never through a symbolic link at its name (see OpenForWriting).
   bool Open(const std::string& path, bool append = false);
   bool is_open() const { return f_ != nullptr; }
   void Write(std::string_view s) {
@@ -81,6 +97,8 @@ class LineWriter {
   /// Bytes handed to the writer since Open.
   unsigned long long bytes() const { return flushed_ + used_; }
   const std::string& path() const { return path_; }
+  /// The first failure since Open, or success.
+  const Status& status() const { return status_; }
 
  private:
   void WriteSlow(std::string_view s);
@@ -93,13 +111,31 @@ class LineWriter {
   size_t used_ = 0;
   unsigned long long flushed_ = 0;
   bool failed_ = false;
+  Status status_;
 };
 
-/// The first write failure of the process, in the program's words ("cannot
-/// write wrd_01.txt: No space left on device"), or empty.
+/// Creates or empties `path` for writing, or opens it for appending, without
+/// following a symbolic link at its name: a link there is removed and the
+/// file made anew in its place, in one step that a link planted meanwhile
+/// cannot redirect (its target, perhaps outside the program folder, is never
+/// written). Null with errno set when the file cannot be opened.
+FILE* OpenForWriting(const std::string& path, bool append = false);
+#ifdef _WIN32
+/// The same for a wide-character path.
+FILE* OpenForWriting(const std::wstring& path, bool append = false);
+#endif
+
+/// The first failure of the process that ends the run (a failed write or
+/// read, or a command whose failure would lose data), in the program's words
+/// ("cannot write wrd_01.txt: No space left on device"), or empty.
 const std::string& WriteError();
-/// Records `message` as the write failure unless one is recorded already.
+/// The cause of that failure, for the advice shown with it.
+FailureCause WriteErrorCause();
+/// Records `message` as the run's failure unless one is recorded already.
 void RecordWriteError(const std::string& message);
+/// Records a failed status as the run's failure unless one is recorded
+/// already; a successful one changes nothing.
+void RecordFailure(const Status& status);
 void ClearWriteError();
 
 /// Byte counters of all readers and writers, for the run statistics.

@@ -22,19 +22,24 @@ constexpr size_t kMaxMergeWidth = 64;
 // removal clears them when a run is interrupted mid-sort.
 std::string TempRunName(long n) { return "sorttmp_" + Decimal(n) + ".txt"; }
 
-// Sorts `batch` and writes it to `path`; false when the file could not be
-// written.
-bool WriteSorted(LineBatch& batch, bool ignore_case, const std::string& path) {
+// Sorts `batch` and writes it to `path`.
+Status WriteSorted(LineBatch& batch, bool ignore_case, const std::string& path) {
   batch.Sort(ignore_case);
   LineWriter out;
   out.Open(path);
   for (size_t k = 0; k < batch.lines(); ++k) out.Line(batch.SortedLine(k));
-  return out.Close();
+  out.Close();
+  return out.status();
 }
 
-// Merges `runs` into `output`; false when the output could not be written.
-bool MergeRuns(const std::vector<std::string>& runs, const std::string& output,
-               bool ignore_case, size_t memory_bytes) {
+// Keeps the first failure in `*first`.
+void Keep(Status* first, const Status& s) {
+  if (first->ok() && !s.ok()) *first = s;
+}
+
+// Merges `runs` into `output`.
+Status MergeRuns(const std::vector<std::string>& runs, const std::string& output,
+                 bool ignore_case, size_t memory_bytes) {
   size_t buffer = memory_bytes / (runs.size() + 1);
   buffer = std::clamp<size_t>(buffer, 16u << 10, 1u << 20);
   SortedLineMerger merger;
@@ -43,8 +48,10 @@ bool MergeRuns(const std::vector<std::string>& runs, const std::string& output,
   out.Open(output);
   std::string_view line;
   while (merger.Next(&line)) out.Line(line);
+  Status read = merger.status();
   merger.Close();
-  return out.Close();
+  out.Close();
+  return read.ok() ? out.status() : read;
 }
 
 }  // namespace
@@ -234,6 +241,7 @@ size_t SortedLineMerger::Open(const std::vector<std::string>& paths,
   while (readers_.size() < paths.size()) {
     readers_.push_back(std::make_unique<LineReader>(buffer_bytes_));
   }
+  files_ = paths.size();
   heads_.assign(paths.size(), std::string_view());
   size_t failed = 0;
   for (size_t i = 0; i < paths.size(); ++i) {
@@ -288,6 +296,13 @@ bool SortedLineMerger::Next(std::string_view* line) {
   return true;
 }
 
+Status SortedLineMerger::status() const {
+  for (size_t i = 0; i < files_; ++i) {
+    if (readers_[i]->failed()) return readers_[i]->status();
+  }
+  return Status();
+}
+
 void SortedLineMerger::Close() {
   for (auto& r : readers_) r->Close();
   heap_.clear();
@@ -295,12 +310,12 @@ void SortedLineMerger::Close() {
   advance_top_ = false;
 }
 
-bool SortLinesBounded(const std::string& input, const std::string& output,
-                      bool ignore_case, size_t memory_bytes) {
+Status SortLinesBounded(const std::string& input, const std::string& output,
+                        bool ignore_case, size_t memory_bytes) {
   LineBatch batch;
   std::vector<std::string> runs;
   long next_run = 1;
-  bool ok = true;
+  Status first;
 
   LineReader in;
   in.Open(input);
@@ -308,21 +323,22 @@ bool SortLinesBounded(const std::string& input, const std::string& output,
   while (in.Next(&line)) {
     if (batch.lines() > 0 && batch.bytes() + line.size() > memory_bytes) {
       runs.push_back(TempRunName(next_run++));
-      ok = WriteSorted(batch, ignore_case, runs.back()) && ok;
+      Keep(&first, WriteSorted(batch, ignore_case, runs.back()));
       batch.Clear();
     }
     batch.Add(line);
   }
+  Keep(&first, in.status());
   in.Close();
 
   if (runs.empty()) {
     // Everything fit: one run, written straight to the output.
-    ok = WriteSorted(batch, ignore_case, output) && ok;
-    return ok;
+    Keep(&first, WriteSorted(batch, ignore_case, output));
+    return first;
   }
   if (batch.lines() > 0) {
     runs.push_back(TempRunName(next_run++));
-    ok = WriteSorted(batch, ignore_case, runs.back()) && ok;
+    Keep(&first, WriteSorted(batch, ignore_case, runs.back()));
   }
   batch.Release();
 
@@ -331,14 +347,14 @@ bool SortLinesBounded(const std::string& input, const std::string& output,
     std::vector<std::string> group(runs.begin(), runs.begin() + kMaxMergeWidth);
     std::string merged = TempRunName(next_run++);
     all_temps.push_back(merged);
-    ok = MergeRuns(group, merged, ignore_case, memory_bytes) && ok;
+    Keep(&first, MergeRuns(group, merged, ignore_case, memory_bytes));
     for (const std::string& name : group) std::remove(name.c_str());
     runs.erase(runs.begin(), runs.begin() + kMaxMergeWidth);
     runs.push_back(merged);
   }
-  ok = MergeRuns(runs, output, ignore_case, memory_bytes) && ok;
+  Keep(&first, MergeRuns(runs, output, ignore_case, memory_bytes));
   for (const std::string& name : all_temps) std::remove(name.c_str());
-  return ok;
+  return first;
 }
 
 }  // namespace docbase

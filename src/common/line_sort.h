@@ -18,9 +18,9 @@ namespace docbase {
 /// Sorts the lines of `input` into `output` (CR LF line ends). Plain byte
 /// order, or with `ignore_case` ASCII letters lower-cased first and plain
 /// byte order deciding ties. Holds at most about `memory_bytes` of lines.
-/// A missing input gives an empty output. False when a file could not be
-/// written.
-bool SortLinesBounded(const std::string& input, const std::string& output,
+/// A missing input gives an empty output. Fails when a file could not be
+/// read or written (a failure that is also recorded as the run's).
+Status SortLinesBounded(const std::string& input, const std::string& output,
                       bool ignore_case, size_t memory_bytes = 64u << 20);
 
 /// Compares two lines: plain byte order (bytes as unsigned values, a prefix
@@ -100,12 +100,17 @@ class SortedLineMerger {
   bool Next(std::string_view* line);
   /// Closes every file.
   void Close();
+  /// The first file that could not be opened (for another reason than being
+  /// missing) or read to its end, or success. Each such failure is also
+  /// recorded as the run's.
+  Status status() const;
 
  private:
   bool Less(unsigned a, unsigned b) const;
   void SiftDown(size_t at);
 
   std::vector<std::unique_ptr<LineReader>> readers_;
+  size_t files_ = 0;  // readers in use since Open
   std::vector<std::string_view> heads_;
   std::vector<unsigned> heap_;   // indices into readers_, smallest head first
   size_t buffer_bytes_ = 0;

@@ -44,15 +44,17 @@ void RemoveFile(const std::string& name) {
 }
 
 // Gives a file a new name, replacing what has that name.
-void Rename(const std::string& from, const std::string& to) {
+Status Rename(const std::string& from, const std::string& to) {
   std::error_code ec;
   fs::rename(from, to, ec);
-  if (ec) MoveFileTo(from, to);
+  if (ec) return MoveFileTo(from, to);
+  return Status();
 }
 
 // Cuts the input into chunk files of `chunk_lines` lines, each sorted in
-// byte order. Returns the number of chunk files made.
-long WriteChunks(const std::string& input, long chunk_lines) {
+// byte order. Returns the number of chunk files made; `*status` tells
+// whether the input was read to its end.
+long WriteChunks(const std::string& input, long chunk_lines, Status* status) {
   LineReader in;
   in.Open(input);  // a missing input reads as empty
   LineBatch batch;
@@ -71,6 +73,7 @@ long WriteChunks(const std::string& input, long chunk_lines) {
     if (static_cast<long>(batch.lines()) == chunk_lines) write_chunk();
   }
   if (batch.lines() > 0) write_chunk();
+  *status = in.status();
   return made;
 }
 
@@ -103,8 +106,9 @@ std::vector<std::string> ChunkNames(long first, long last) {
 
 // Merges `inputs` into `output`. With `in_order` set, compares every line
 // written with the one before it and reports whether the output is ordered.
-void MergeFiles(const std::vector<std::string>& inputs, const std::string& output,
-                bool* in_order) {
+// Fails when an input could not be read or the output not written.
+Status MergeFiles(const std::vector<std::string>& inputs, const std::string& output,
+                  bool* in_order) {
   SortedLineMerger merger;
   merger.Open(inputs, false, ReaderBuffer(inputs.size()));
   LineWriter out(1u << 20);
@@ -121,14 +125,17 @@ void MergeFiles(const std::vector<std::string>& inputs, const std::string& outpu
     }
     out.Line(line);
   }
+  Status read = merger.status();
   merger.Close();
   out.Close();
   if (in_order != nullptr) *in_order = ordered;
+  return read.ok() ? out.status() : read;
 }
 
 // Merges the files `inputs` into one file, at most `width` at a time, and
-// deletes them. Returns the name of the file that holds the result.
-std::string MergeInSteps(std::vector<std::string> inputs, long width) {
+// deletes them once merged. Returns the name of the file that holds the
+// result; a failed merge stops there, its inputs kept.
+std::string MergeInSteps(std::vector<std::string> inputs, long width, Status* status) {
   long step = 0;
   size_t first = 0;  // inputs before this one are merged already
   for (;;) {
@@ -136,7 +143,8 @@ std::string MergeInSteps(std::vector<std::string> inputs, long width) {
     std::vector<std::string> group(inputs.begin() + first,
                                    inputs.begin() + first + count);
     std::string merged = "sort_merge_" + Decimal(++step) + ".txt";
-    MergeFiles(group, merged, nullptr);
+    *status = MergeFiles(group, merged, nullptr);
+    if (!status->ok()) return merged;
     for (const std::string& name : group) RemoveFile(name);
     first += count;
     if (first == inputs.size()) return merged;
@@ -183,14 +191,17 @@ Flow ExternalSort(RunState& state) {
     marker.Open("file_s_01.txt");
     marker.Close();
   }
-  DeleteFiles("", "file_s_*.txt");
-  long chunks = WriteChunks(state.sort_input, chunk_lines);
+  // A chunk file that stays is written over or never read.
+  DeleteFiles("", "file_s_*.txt").IgnoreError();
+  Status read;
+  long chunks = WriteChunks(state.sort_input, chunk_lines, &read);
+  if (!read.ok()) return EndRun(read);
   long width = std::min(merge_width, chunks);
 
   // The previous merge output may share its bytes with an earlier output
   // file, so it is removed rather than overwritten.
   RemoveFile(kMergeOutput);
-  if (FILE* probe = std::fopen(kMergeOutput, "wb")) {
+  if (FILE* probe = OpenForWriting(kMergeOutput)) {
     std::fclose(probe);
   } else {
     MergeToConsole(state, width);
@@ -212,23 +223,30 @@ Flow ExternalSort(RunState& state) {
     // The folded files are merged as few at a time as the open-file limit
     // allows (normally all at once): these merges are internal, only their
     // result is a file the passes leave.
-    std::string merged = MergeInSteps(ChunkNames(1, folded), InternalMergeWidth(width));
-    Rename(merged, ChunkName(1));
-    for (long i = folded + 1; i <= chunks; ++i) {
-      Rename(ChunkName(i), ChunkName(i - folded + 1));
+    // A chunk file that cannot take its new name would be lost to the sort.
+    Status s;
+    std::string merged = MergeInSteps(ChunkNames(1, folded), InternalMergeWidth(width), &s);
+    if (!s.ok()) return EndRun(s);
+    s = Rename(merged, ChunkName(1));
+    for (long i = folded + 1; s.ok() && i <= chunks; ++i) {
+      s = Rename(ChunkName(i), ChunkName(i - folded + 1));
     }
+    if (!s.ok()) return EndRun(s);
     chunks = last;
     width = last;
   }
 
   // A single chunk file is already the merge of the pass, so the merge
-  // output shares its bytes instead of being written line by line.
-  if (width == 1 && LinkOrCopy(ChunkName(1), kMergeOutput)) {
-    LinkOrCopy(kMergeOutput, state.sort_output);
-    return Flow::Go();
+  // output shares its bytes instead of being written line by line (or is
+  // merged after all, where they cannot be shared). An output file that is
+  // not made would leave the next step an old or no list.
+  if (width == 1 && LinkOrCopy(ChunkName(1), kMergeOutput).ok()) {
+    Status s = LinkOrCopy(kMergeOutput, state.sort_output);
+    return s.ok() ? Flow::Go() : EndRun(s);
   }
   bool in_order = true;
-  MergeFiles(ChunkNames(1, width), kMergeOutput, &in_order);
+  Status merged = MergeFiles(ChunkNames(1, width), kMergeOutput, &in_order);
+  if (!merged.ok()) return EndRun(merged);
   if (!in_order) {
     state.console->Line("sort error");
     state.console->Flush();
@@ -236,8 +254,8 @@ Flow ExternalSort(RunState& state) {
   }
   // sort_output.txt is never written again in place (the next sort removes
   // it first), so the output may share its bytes.
-  LinkOrCopy(kMergeOutput, state.sort_output);
-  return Flow::Go();
+  Status s = LinkOrCopy(kMergeOutput, state.sort_output);
+  return s.ok() ? Flow::Go() : EndRun(s);
 }
 
 }  // namespace docbase

@@ -63,12 +63,13 @@ struct ForeignEntry {
 };
 
 // Random-access output: the records of each page land at the page's own
-// place in the file, through a small buffer per page.
+// place in the file, through a small buffer per page. Like every writer of
+// the run it never writes through a link at its name.
 class PlacedOutput {
  public:
   bool Open(const std::string& path) {
     path_ = path;
-    f_ = std::fopen(path.c_str(), "wb");
+    f_ = OpenForWriting(path);
     if (f_ == nullptr) Failed("create");
     return f_ != nullptr;
   }
@@ -92,8 +93,7 @@ class PlacedOutput {
  private:
   // Records the failure with its reason, as every writer of the run does.
   void Failed(const char* what) {
-    RecordWriteError(std::string("cannot ") + what + " " + path_ + ": " +
-                     std::strerror(errno));
+    RecordFailure(Status::FromErrno(std::string("cannot ") + what + " " + path_, errno));
   }
 
   FILE* f_ = nullptr;
@@ -168,7 +168,7 @@ class KeyWordLists {
     WritePositionLists();
     sorter.join();
     Progress(state_, 50);
-    PlaceWrd24Folder();
+    RecordFailure(PlaceWrd24Folder());
   }
 
  private:
@@ -397,9 +397,8 @@ class KeyWordLists {
   // wrd_14_G is wrd_13_G sorted.
   void SortKeyOrderedLists() {
     for (long g = 1; g <= groups_; ++g) {
-      if (!SortLinesBounded(GroupList(13, g), GroupList(14, g), false, 24u << 20)) {
-        RecordWriteError("cannot write " + GroupList(14, g));
-      }
+      Status s = SortLinesBounded(GroupList(13, g), GroupList(14, g), false, 24u << 20);
+      if (!s.ok()) return RecordFailure(s);
     }
   }
 
@@ -571,19 +570,26 @@ class KeyWordLists {
   }
 
   // A copy of the group word-position lists in the folder wrd_24, as the
-  // clean-up expects to find it.
-  void PlaceWrd24Folder() {
-    RemoveFolderLink("wrd_24");  // never written through
+  // clean-up expects to find it. A link in its place that stays, a folder
+  // that cannot be made or a copy that fails ends the run, as a failed
+  // copy does; an old list that stays in it is only complained about.
+  Status PlaceWrd24Folder() {
+    Status s = RemoveFolderLink("wrd_24");  // never written through
+    if (!s.ok()) return s;
     if (FolderPresent("wrd_24", PresenceListing::kBareDir01)) {
-      ListFull("wrd_24", "", JoinPath("wrd_24", "f_01.txt"));
-      DeleteFiles("wrd_24", "*.txt");
+      ListFull("wrd_24", "", JoinPath("wrd_24", "f_01.txt")).IgnoreError();
+      DeleteFiles("wrd_24", "*.txt").IgnoreError();
     } else {
-      MakeFolder("wrd_24");
+      s = MakeFolder("wrd_24");
+      if (!s.ok()) return s;
     }
     for (const std::string& name : MatchingEntries("", "wrd_24*.txt")) {
-      if (!IsFolder(name)) LinkOrCopy(name, JoinPath("wrd_24", name));
+      if (IsFolder(name)) continue;
+      s = LinkOrCopy(name, JoinPath("wrd_24", name));
+      if (!s.ok()) return s;
     }
     // Copying them back into the program folder would change no byte.
+    return Status();
   }
 
   RunState& state_;

@@ -193,7 +193,9 @@ bool WordCutter::CutLine(std::string_view line, LineScanState* state,
 }
 
 void RunWordExtraction(RunState& state) {
-  ListBare("", "page_*.htm", "dir_02.txt");
+  // Without the whole page listing some pages would have no words.
+  Status listed = ListBare("", "page_*.htm", "dir_02.txt");
+  if (!listed.ok()) return RecordFailure(listed);
 
   LineWriter records;
   records.Open("wrd_01.txt");

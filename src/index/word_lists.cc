@@ -147,7 +147,8 @@ void WriteReverseKeys() {
   reversed.Close();
   in.Close();
 
-  if (all_kept && LinkOrCopy("wrd_05.txt", "wrd_06.txt")) return;
+  // Where the shared copy cannot be made, the kept records are written out.
+  if (all_kept && LinkOrCopy("wrd_05.txt", "wrd_06.txt").ok()) return;
   in.Open("wrd_05.txt");
   LineWriter filtered;
   filtered.Open("wrd_06.txt");

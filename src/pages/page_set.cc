@@ -102,8 +102,10 @@ bool RewritePageLine(std::string_view line, bool* table_mode, std::string* out) 
 }
 
 void RunInputPageSet(RunState& state) {
-  ListBare("htm_in", "*.htm*", "dir_02.txt");
-  SortFile("dir_02.txt", "dir_03.txt", /*ignore_case=*/true);
+  // A page missing from the listing would be missing from the document base.
+  Status s = ListBare("htm_in", "*.htm*", "dir_02.txt");
+  if (s.ok()) s = SortFile("dir_02.txt", "dir_03.txt", /*ignore_case=*/true);
+  if (!s.ok()) return RecordFailure(s);
   long pages = WritePageOrderList();
   std::string width = PageNumberWidth(pages);
   std::unordered_map<std::string, std::string> real_names = PageNamesByLowerName();
@@ -140,7 +142,7 @@ void RunInputPageSet(RunState& state) {
     numbered.Close();
   }
   order.Close();
-  Discard("out_null.list");
+  Discard("out_null.list").IgnoreError();
 
   state.console->Line("");
   Progress(state, 1);

@@ -86,6 +86,7 @@ void CopyTexts(Console& console) {
   std::string from = ResolveName("txt_in");
   std::string to = ResolveName("txt_wrk");
   LineReader in;
+  in.set_record_failures(false);  // an unreadable text is named below
   LineWriter out;
   for (const std::string& name : MatchingEntries(from, "*.txt")) {
     std::error_code ec;
@@ -125,25 +126,28 @@ void CopyTexts(Console& console) {
                               : "; its page stays empty"));
     }
   }
-  Discard("out_null.list");
+  Discard("out_null.list").IgnoreError();
 }
 
 // The texts of txt_wrk in listing order. The listing file is written as the
 // interpreter would; the names are taken from the folder itself, so that a
 // name holding a line break is still one name.
 std::vector<std::string> ListTexts() {
-  ListBare("txt_wrk", "*.txt", std::string(kTextList));
+  ListBare("txt_wrk", "*.txt", std::string(kTextList)).IgnoreError();
   return MatchingEntries("txt_wrk", "*.txt");
 }
 
 // One renaming pass: every listed copy whose clean name differs from its
 // name as listed is renamed to the clean name (a rename onto an existing
-// name does nothing).
-void RenamingPass() {
+// name does nothing). Any other failure ends the run.
+Status RenamingPass() {
   for (const std::string& name : ListTexts()) {
     std::string clean = CleanTextName(TrimBlanks(name));
-    if (clean != name) RenameFile("txt_wrk", name, clean);
+    if (clean == name) continue;
+    Status s = RenameFile("txt_wrk", name, clean).Ignoring({FailureCause::kExists});
+    if (!s.ok()) return s;
   }
+  return Status();
 }
 
 // Writes one page file: the head, the text's lines with their trailing
@@ -175,6 +179,7 @@ long WritePage(LineReader& text, LineWriter& page, std::string_view page_name) {
 // Converts every listed text of txt_wrk into its page in htm_wrk.
 void ConvertTexts(Console& console) {
   LineReader text;
+  text.set_record_failures(false);  // an unreadable text is named below
   LineWriter page;
   for (const std::string& name : ListTexts()) {
     std::string page_name = PageNameOf(name);
@@ -194,9 +199,10 @@ void ConvertTexts(Console& console) {
 
 // Makes `folder` when it is missing; a link in its place is removed first,
 // so that the page set never lands outside the program folder.
-void EnsureFolder(std::string_view folder) {
-  RemoveFolderLink(folder);
-  if (!IsFolder(folder)) MakeFolder(folder);
+Status EnsureFolder(std::string_view folder) {
+  Status s = RemoveFolderLink(folder);
+  if (s.ok() && !IsFolder(folder)) s = MakeFolder(folder);
+  return s;
 }
 
 }  // namespace
@@ -262,14 +268,19 @@ Flow RunTextToPage(RunState& state) {
 
   // The copies under clean names; the text's own rule runs twice.
   CopyTexts(console);
-  RenamingPass();
-  RenamingPass();
+  for (int pass = 0; pass < 2; ++pass) {
+    Status s = RenamingPass();
+    if (!s.ok()) return EndRun(s);
+  }
 
-  // Every text gets a page name of its own, letter case ignored.
+  // Every text gets a page name of its own, letter case ignored: a rename
+  // that fails here would let two texts share one page.
   std::vector<std::string> names = ListTexts();
   std::vector<std::string> final_names = DistinctTextNames(names);
   for (size_t i = 0; i < names.size(); ++i) {
-    if (final_names[i] != names[i]) RenameFile("txt_wrk", names[i], final_names[i]);
+    if (final_names[i] == names[i]) continue;
+    Status s = RenameFile("txt_wrk", names[i], final_names[i]);
+    if (!s.ok()) return EndRun(s);
   }
 
   ConvertTexts(console);
@@ -285,17 +296,19 @@ Flow RunTextToPage(RunState& state) {
   if (flow.ended) return flow;
   console.Line("");
 
-  // The page set: htm_in and its second copy hold exactly the pages.
+  // The page set: htm_in and its second copy hold exactly the pages. An old
+  // page that stays, or a page that is not copied, ends the run.
   std::string ndx_in = JoinPath("htm_ndx", "htm_in");
-  EnsureFolder("htm_in");
-  DeleteEachFile("htm_in", "*.*");
-  CopyFiles("htm_wrk", "*.htm", "htm_in");
-  EnsureFolder("htm_ndx");
-  EnsureFolder(ndx_in);
-  DeleteEachFile(ndx_in, "*.*");
-  CopyFiles("htm_in", "*.htm", ndx_in);
-  Discard("out_null.list");
-  Discard("out_null.txt");
+  Status s = EnsureFolder("htm_in");
+  if (s.ok()) s = DeleteEachFile("htm_in", "*.*");
+  if (s.ok()) s = CopyFiles("htm_wrk", "*.htm", "htm_in").Ignoring({FailureCause::kNoMatch});
+  if (s.ok()) s = EnsureFolder("htm_ndx");
+  if (s.ok()) s = EnsureFolder(ndx_in);
+  if (s.ok()) s = DeleteEachFile(ndx_in, "*.*");
+  if (s.ok()) s = CopyFiles("htm_in", "*.htm", ndx_in).Ignoring({FailureCause::kNoMatch});
+  if (!s.ok()) return EndRun(s);
+  Discard("out_null.list").IgnoreError();
+  Discard("out_null.txt").IgnoreError();
   return Flow::Go();
 }
 

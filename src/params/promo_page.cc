@@ -22,9 +22,11 @@ void WritePromotionalPage(RunState& state) {
   out.Line("<br>");
   out.Line("<br>");
   out.Line("</html>");
-  out.Close();
-  CopyFileTo("f_promote.htm", JoinPath("htm_in", "f_promote.htm"));
-  Discard("out_null.list");
+  // A page that is not whole, or not in htm_in, would leave the document
+  // base without its first page: either failure ends the run.
+  if (!out.Close()) return;
+  RecordFailure(CopyFileTo("f_promote.htm", JoinPath("htm_in", "f_promote.htm")));
+  Discard("out_null.list").IgnoreError();
 }
 
 }  // namespace docbase

@@ -3,6 +3,7 @@
 #include "publish/publishing.h"
 
 #include <string>
+#include <vector>
 
 #include "common/ascii.h"
 #include "common/io.h"
@@ -17,32 +18,40 @@
 namespace docbase {
 namespace {
 
-// Every name a listing holds, lower-cased, is deleted from `folder`.
+// Every name a listing holds, lower-cased, is deleted from `folder`. Part
+// of the clean-up: a file that stays is named on standard error and left to
+// the next run.
 void DeleteListed(std::string_view folder, const std::string& listing) {
   LineReader in;
   in.Open(listing);
   std::string_view line;
   std::vector<std::string> names;
   while (in.Next(&line)) names.push_back(AsciiLower(line));
+  if (in.failed()) return;  // a list cut short names no file to delete
   in.Close();
-  for (const std::string& name : names) DeleteFile(JoinPath(folder, name));
+  for (const std::string& name : names) DeleteFile(JoinPath(folder, name)).IgnoreError();
 }
 
 // The pages go into htm_out and are deleted from the program folder right
 // after, so each is moved rather than copied: the same files end in the same
-// places.
-void Publish(std::string_view name) {
+// places. A page that cannot be moved stays where it is.
+Status Publish(std::string_view name) {
   std::string from = ResolveName(name);
-  MoveFileTo(from, JoinPath("htm_out", name));
+  return MoveFileTo(from, JoinPath("htm_out", name));
 }
 
 }  // namespace
 
 Flow RunPublishing(RunState& state) {
   Console& console = *state.console;
-  RemoveFolderLink("htm_out");  // the document base goes into a folder of ours
-  if (!FolderPresent("htm_out", PresenceListing::kBareDir01)) MakeFolder("htm_out");
-  EmptyFolder("htm_out");
+  // The document base goes into a folder of ours, emptied; a page that is
+  // not published whole ends the run before anything is deleted.
+  Status s = RemoveFolderLink("htm_out");
+  if (s.ok() && !FolderPresent("htm_out", PresenceListing::kBareDir01)) {
+    s = MakeFolder("htm_out");
+  }
+  if (s.ok()) s = EmptyFolder("htm_out");
+  if (!s.ok()) return EndRun(s);
 
   {
     LineReader in;
@@ -54,24 +63,33 @@ Flow RunPublishing(RunState& state) {
       if (!Contains(name, ".htm")) continue;
       pages.emplace_back(TrimBlanks(name));
     }
+    if (in.failed()) return EndRun(in.status());
     in.Close();
-    for (const std::string& page : pages) Publish(page);
+    for (const std::string& page : pages) {
+      s = Publish(page);
+      if (!s.ok()) return EndRun(s);
+    }
   }
   // Exactly the index and search pages of the run's groups: a rewritten
   // copy of a text named like s_x.txt must not join the document base.
-  Publish("files_list.htm");
-  for (long g = 1; g <= state.page_groups; ++g) Publish("i_" + Decimal(g) + ".htm");
-  Publish("index.htm");
-  for (long g = 1; g <= state.page_groups; ++g) Publish("s_" + Decimal(g) + ".htm");
+  std::vector<std::string> site_pages = {"files_list.htm"};
+  for (long g = 1; g <= state.page_groups; ++g) site_pages.push_back("i_" + Decimal(g) + ".htm");
+  site_pages.push_back("index.htm");
+  for (long g = 1; g <= state.page_groups; ++g) site_pages.push_back("s_" + Decimal(g) + ".htm");
+  for (const std::string& page : site_pages) {
+    s = Publish(page);
+    if (!s.ok()) return EndRun(s);
+  }
   // A page that could not be published must not be deleted with the working
   // files: the driver reports the failed write and the run ends here.
   if (!WriteError().empty()) return Flow::Go();
 
+  // The clean-up: the document base is whole, so what cannot be deleted is
+  // only named on standard error and left to the next run.
   if (!state.options.keep_work) {
-    DeleteFiles("", "*.htm*");
-    DeleteFiles("", "*.list");
-    ListBare("", "*.txt", "dir_01.txt");
-    DeleteListed("", "dir_01.txt");
+    DeleteFiles("", "*.htm*").IgnoreError();
+    DeleteFiles("", "*.list").IgnoreError();
+    if (ListBare("", "*.txt", "dir_01.txt").ok()) DeleteListed("", "dir_01.txt");
 
     RemoveFolderTree("htm_in");
     RemoveFolderTree(JoinPath("htm_ndx", "htm_in"));

@@ -2,7 +2,8 @@
 // text-search tools, all in-process through std::filesystem and C stdio.
 // Every command writes exactly the file its redirection names; a failed
 // command prints one line on standard error (standard output flushed first,
-// so that both keep their order in one file) and changes nothing else.
+// so that both keep their order in one file), changes nothing else and
+// returns what failed and why, for its caller to decide.
 //
 // Names found through listings are lower-cased by their callers, so every
 // name that must already exist is looked up without regard to ASCII letter
@@ -53,6 +54,13 @@ void Complain(const std::string& message) {
   std::fwrite(message.data(), 1, message.size(), stderr);
   std::fwrite("\r\n", 1, 2, stderr);
   std::fflush(stderr);
+}
+
+/// Says on standard error what failed, in the interpreter's one line, and
+/// hands the failure to the caller.
+Status Complained(const std::string& complaint, Status failure) {
+  Complain(complaint);
+  return failure;
 }
 
 /// Shows a path in a message: "" is the program folder itself.
@@ -140,7 +148,7 @@ void Rebuild(FolderNames* f, const std::string& dir) {
        it.increment(ec)) {
     AddName(f, FileName(*it));
   }
-  f->valid = true;
+  f->valid = !ec;
 }
 
 /// The real name of an entry of `dir` equal to `name` ignoring ASCII letter
@@ -236,19 +244,21 @@ std::string LeafOf(const std::string& path) {
 }
 
 /// Removes one entry (a link as a link, a folder only when empty) and keeps
-/// the folder's map up to date.
-bool RemoveEntry(const std::string& real) {
+/// the folder's map up to date; the cause when it could not be removed.
+std::error_code RemoveEntry(const std::string& real) {
   FolderChange change(real);
   std::error_code ec;
-  if (!fs::remove(PathOf(real), ec) || ec) return false;
-  change.Removed(LeafOf(real));
-  return true;
+  if (!fs::remove(PathOf(real), ec) && !ec) {
+    ec = std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  if (!ec) change.Removed(LeafOf(real));
+  return ec;
 }
 
 /// Opens the file that a command's "> listing" names, creating or emptying
 /// it (or appending). A listing into a folder that does not exist is a failed
 /// command.
-bool OpenOutput(LineWriter* out, const std::string& listing, bool append) {
+Status OpenOutput(LineWriter* out, const std::string& listing, bool append) {
   size_t cut = listing.size();
   while (cut > 0 && !IsSeparator(listing[cut - 1])) --cut;
   std::string path = listing;
@@ -256,39 +266,55 @@ bool OpenOutput(LineWriter* out, const std::string& listing, bool append) {
     std::string folder =
         ResolveName(std::string_view(listing).substr(0, cut - 1));
     if (!IsRealFolder(folder.empty() ? std::string(1, kSeparator) : folder)) {
-      Complain("Cannot write " + listing + ": the folder does not exist.");
-      return false;
+      return Complained(
+          "Cannot write " + listing + ": the folder does not exist.",
+          Status::Failed(FailureCause::kMissing,
+                         "cannot write " + listing + ": the folder does not exist"));
     }
     path = JoinPath(folder, std::string_view(listing).substr(cut));
   }
-  return out->Open(path, append);
+  out->Open(path, append);
+  return out->status();
 }
 
-/// Opens a file by its file-system path (wide characters on Windows).
-FILE* OpenPath(const fs::path& path, bool write) {
+/// Opens a file for reading by its file-system path (wide characters on
+/// Windows).
+FILE* OpenPathForReading(const fs::path& path) {
 #ifdef _WIN32
-  return _wfopen(path.c_str(), write ? L"wb" : L"rb");
+  return _wfopen(path.c_str(), L"rb");
 #else
-  return std::fopen(path.c_str(), write ? "wb" : "rb");
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+/// Creates or empties a file by its file-system path, never through a link.
+FILE* OpenPathForWriting(const fs::path& path) {
+#ifdef _WIN32
+  return OpenForWriting(path.wstring());
+#else
+  return OpenForWriting(path.string());
 #endif
 }
 
 /// Copies the bytes of `src` onto `dst` (created or emptied) through one
-/// large buffer; on failure `*ec` holds the cause. fs::copy_file reports a
-/// copy that stops part of the way (a disk that fills up) as an I/O error,
-/// which would send the user looking for the wrong fault; on Windows it
-/// does not even replace a file. A file written over keeps its name, letter
-/// case included, as it does under the interpreter's copy.
-bool CopyFileBytes(const fs::path& src, const fs::path& dst, std::error_code* ec) {
-  auto failed = [ec] {
+/// large buffer; on failure `*ec` holds the cause and `*reading` tells
+/// whether reading `src` failed. fs::copy_file reports a copy that stops
+/// part of the way (a disk that fills up) as an I/O error, which would send
+/// the user looking for the wrong fault; on Windows it does not even replace
+/// a file. A file written over keeps its name, letter case included, as it
+/// does under the interpreter's copy.
+bool CopyFileBytes(const fs::path& src, const fs::path& dst, std::error_code* ec,
+                   bool* reading) {
+  auto failed = [ec, reading](bool in_reading) {
     *ec = std::error_code(errno, std::generic_category());
+    *reading = in_reading;
     return false;
   };
-  FILE* in = OpenPath(src, false);
-  if (in == nullptr) return failed();
-  FILE* out = OpenPath(dst, true);
+  FILE* in = OpenPathForReading(src);
+  if (in == nullptr) return failed(true);
+  FILE* out = OpenPathForWriting(dst);
   if (out == nullptr) {
-    failed();
+    failed(false);
     std::fclose(in);
     return false;
   }
@@ -296,33 +322,38 @@ bool CopyFileBytes(const fs::path& src, const fs::path& dst, std::error_code* ec
   bool ok = true;
   size_t n;
   while (ok && (n = std::fread(buf.data(), 1, buf.size(), in)) > 0) {
-    if (std::fwrite(buf.data(), 1, n, out) != n) ok = failed();
+    if (std::fwrite(buf.data(), 1, n, out) != n) ok = failed(false);
   }
-  if (ok && std::ferror(in)) ok = failed();
+  if (ok && std::ferror(in)) ok = failed(true);
   std::fclose(in);
-  if (std::fclose(out) != 0 && ok) ok = failed();
+  if (std::fclose(out) != 0 && ok) ok = failed(false);
   return ok;
 }
 
 /// Copies the bytes of `src` (a real name) onto `dst`, replacing a file or
-/// a link there (a link is removed first, so that nothing is written through
-/// it).
-bool CopyBytes(const std::string& src, const std::string& dst) {
+/// a link there (the file is made anew in a link's place, so that nothing
+/// is written through it).
+Status CopyBytes(const std::string& src, const std::string& dst) {
   std::error_code ec;
   fs::file_status st = EntryStatus(dst);
-  if (fs::is_directory(st)) return false;
-  if (fs::is_symlink(st) && !RemoveEntry(dst)) return false;
-  bool existed = EntryExists(dst);
+  if (fs::is_directory(st)) {
+    return Status::Failed(FailureCause::kFolder,
+                          "cannot write " + dst + ": a folder has that name");
+  }
+  bool existed = EntryExists(dst);  // a link's name stays, as a file's
   FolderChange change(dst);
-  if (!CopyFileBytes(PathOf(src), PathOf(dst), &ec)) {
+  bool reading = false;
+  if (!CopyFileBytes(PathOf(src), PathOf(dst), &ec, &reading)) {
     // A copy that could not be made (a full disk, a read-only folder) would
     // lose a file of the run: it ends the run like any failed write.
-    RecordWriteError("cannot write " + dst + ": " + ec.message());
-    return false;
+    Status failure =
+        Status::FromError(reading ? "cannot read " + src : "cannot write " + dst, ec);
+    RecordFailure(failure);
+    return failure;
   }
   if (!existed) change.Added(LeafOf(dst));
   CountBytesWritten(fs::file_size(PathOf(dst), ec));
-  return true;
+  return Status();
 }
 
 /// True for an entry that del and copy treat as a file: anything but a real
@@ -424,6 +455,14 @@ std::vector<std::string> MatchingEntries(std::string_view folder,
     std::string name = FileName(*it);
     if (WildcardMatch(pattern, name)) names.push_back(std::move(name));
   }
+  // A missing folder has no entries; a folder whose reading fails has lost
+  // some, which must not pass for a whole listing.
+  if (ec && ec != std::errc::no_such_file_or_directory &&
+      ec != std::errc::not_a_directory) {
+    RecordFailure(Status::FromError(
+        "cannot read folder " + (folder.empty() ? std::string(".") : std::string(folder)),
+        ec));
+  }
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) {
               return ListingLess(a, b);
@@ -431,22 +470,25 @@ std::vector<std::string> MatchingEntries(std::string_view folder,
   return names;
 }
 
-void ListBare(std::string_view folder, std::string_view pattern,
-              const std::string& listing, bool append) {
+Status ListBare(std::string_view folder, std::string_view pattern,
+                const std::string& listing, bool append) {
   // The listing file exists before the folder is read, so a listing of the
   // program folder names itself when it matches, as a redirection does.
   LineWriter out;
-  if (!OpenOutput(&out, listing, append)) return;
+  Status opened = OpenOutput(&out, listing, append);
+  if (!opened.ok()) return opened;
   for (const std::string& name : MatchingEntries(folder, pattern)) {
     out.Line(name);
   }
   out.Close();
+  return out.status();
 }
 
-void ListFull(std::string_view folder, std::string_view pattern,
-              const std::string& listing) {
+Status ListFull(std::string_view folder, std::string_view pattern,
+                const std::string& listing) {
   LineWriter out;
-  if (!OpenOutput(&out, listing, false)) return;
+  Status opened = OpenOutput(&out, listing, false);
+  if (!opened.ok()) return opened;
   // The header never shows the folder's path: a path that happens to hold a
   // folder's name must not pass a presence test.
   out.Line(folder.empty()
@@ -475,16 +517,19 @@ void ListFull(std::string_view folder, std::string_view pattern,
     out.Line(line);
   }
   out.Close();
+  return out.status();
 }
 
-void ListRecursive(std::string_view folder, const std::string& listing) {
+Status ListRecursive(std::string_view folder, const std::string& listing) {
   LineWriter out;
-  if (!OpenOutput(&out, listing, false)) return;
+  Status opened = OpenOutput(&out, listing, false);
+  if (!opened.ok()) return opened;
   std::string real = ResolveName(folder);
   if (!folder.empty() && IsRealFolder(real)) {
     WriteRecursive(out, real, AbsoluteFolder(real));
   }
   out.Close();
+  return out.status();
 }
 
 void ShowBareListing(Console& console, std::string_view folder,
@@ -494,113 +539,139 @@ void ShowBareListing(Console& console, std::string_view folder,
   }
 }
 
-void MakeFolder(std::string_view folder) {
+Status MakeFolder(std::string_view folder) {
   std::string real = ResolveName(folder);
+  std::string shown(folder);
   if (EntryExists(real)) {
-    Complain("Cannot make folder " + std::string(folder) +
-             ": it exists already.");
-    return;
+    return Complained("Cannot make folder " + shown + ": it exists already.",
+                      Status::Failed(FailureCause::kExists,
+                                     "cannot make folder " + shown + ": it exists already"));
   }
   FolderChange change(real);
   std::error_code ec;
   if (!fs::create_directory(PathOf(real), ec) || ec) {
-    Complain("Cannot make folder " + std::string(folder) + ".");
-    return;
+    if (!ec) ec = std::make_error_code(std::errc::file_exists);
+    return Complained("Cannot make folder " + shown + ".",
+                      Status::FromError("cannot make folder " + shown, ec));
   }
   change.Added(LeafOf(real));
+  return Status();
 }
 
-void RemoveFolder(std::string_view folder) {
+Status RemoveFolder(std::string_view folder) {
   std::string real = ResolveName(folder);
+  std::string shown(folder);
   fs::file_status st = EntryStatus(real);
   std::error_code ec;
-  bool removed = false;
   if (fs::is_symlink(st)) {
-    removed = RemoveEntry(real);
+    ec = RemoveEntry(real);
   } else if (!fs::is_directory(st)) {
-    Complain("Cannot remove folder " + std::string(folder) +
-             ": there is no such folder.");
-    return;
+    return Complained(
+        "Cannot remove folder " + shown + ": there is no such folder.",
+        Status::Failed(FailureCause::kMissing,
+                       "cannot remove folder " + shown + ": there is no such folder"));
   } else if (!fs::is_empty(PathOf(real), ec)) {
-    Complain("Cannot remove folder " + std::string(folder) +
-             ": it is not empty.");
-    return;
+    return Complained(
+        "Cannot remove folder " + shown + ": it is not empty.",
+        Status::Failed(FailureCause::kOther,
+                       "cannot remove folder " + shown + ": it is not empty"));
   } else {
-    removed = RemoveEntry(real);
+    ec = RemoveEntry(real);
   }
-  if (!removed) Complain("Cannot remove folder " + std::string(folder) + ".");
+  if (ec) {
+    return Complained("Cannot remove folder " + shown + ".",
+                      Status::FromError("cannot remove folder " + shown, ec));
+  }
+  return Status();
 }
 
-void DeleteFiles(std::string_view folder, std::string_view pattern) {
+Status DeleteFiles(std::string_view folder, std::string_view pattern) {
   std::string real = ResolveName(folder);
   if (!folder.empty() && !IsRealFolder(real)) {
-    Complain("Cannot delete " + Shown(folder, pattern) +
-             ": the folder does not exist.");
-    return;
+    std::string shown = Shown(folder, pattern);
+    return Complained("Cannot delete " + shown + ": the folder does not exist.",
+                      Status::Failed(FailureCause::kMissing,
+                                     "cannot delete " + shown + ": the folder does not exist"));
   }
   bool any = false;
+  Status result;
   for (const std::string& name : MatchingEntries(folder, pattern)) {
     std::string path = JoinPath(real, name);
     if (!IsFileEntry(path)) continue;
     any = true;
-    if (!RemoveEntry(path)) {
+    if (std::error_code ec = RemoveEntry(path)) {
       Complain("Cannot delete " + Shown(folder, name) + ".");
+      if (result.ok()) result = Status::FromError("cannot delete " + Shown(folder, name), ec);
     }
   }
-  if (!any)
-    Complain("No file to delete matches " + Shown(folder, pattern) + ".");
+  if (!any) {
+    std::string shown = Shown(folder, pattern);
+    return Complained("No file to delete matches " + shown + ".",
+                      Status::Failed(FailureCause::kNoMatch,
+                                     "cannot delete " + shown + ": no file matches"));
+  }
+  return result;
 }
 
-void DeleteEachFile(std::string_view folder, std::string_view pattern) {
+Status DeleteEachFile(std::string_view folder, std::string_view pattern) {
   std::string real = ResolveName(folder);
+  Status result;
   for (const std::string& name : MatchingEntries(folder, pattern)) {
     std::string path = JoinPath(real, name);
     if (!IsFileEntry(path)) continue;
-    if (!RemoveEntry(path)) {
+    if (std::error_code ec = RemoveEntry(path)) {
       Complain("Cannot delete " + Shown(folder, name) + ".");
+      if (result.ok()) result = Status::FromError("cannot delete " + Shown(folder, name), ec);
     }
   }
+  return result;
 }
 
-void DeleteFile(std::string_view path) {
+Status DeleteFile(std::string_view path) {
   // The usual case, a file under its exact name, costs one system call: the
   // call removes a file or a link (never a folder, never a link's target).
   // The folder maps notice the change by the folder's time.
-  {
-    std::string exact(path);
+  std::string shown(path);
 #ifdef _WIN32
-    if (_unlink(exact.c_str()) == 0) return;
+  if (_unlink(shown.c_str()) == 0) return Status();
 #else
-    if (::unlink(exact.c_str()) == 0) return;
+  if (::unlink(shown.c_str()) == 0) return Status();
 #endif
-  }
   std::string real = ResolveName(path);
   fs::file_status st = EntryStatus(real);
   if (!fs::exists(st)) {
-    Complain("Cannot delete " + std::string(path) + ": there is no such file.");
-    return;
+    return Complained("Cannot delete " + shown + ": there is no such file.",
+                      Status::Failed(FailureCause::kMissing,
+                                     "cannot delete " + shown + ": there is no such file"));
   }
   if (fs::is_directory(st)) {
-    Complain("Cannot delete " + std::string(path) + ": it is a folder.");
-    return;
+    return Complained("Cannot delete " + shown + ": it is a folder.",
+                      Status::Failed(FailureCause::kFolder,
+                                     "cannot delete " + shown + ": it is a folder"));
   }
-  if (!RemoveEntry(real)) {
-    Complain("Cannot delete " + std::string(path) + ".");
+  if (std::error_code ec = RemoveEntry(real)) {
+    return Complained("Cannot delete " + shown + ".",
+                      Status::FromError("cannot delete " + shown, ec));
   }
+  return Status();
 }
 
-void DeleteListedFile(std::string_view folder, std::string_view listed) {
+Status DeleteListedFile(std::string_view folder, std::string_view listed) {
   // The line must lie below the folder's own absolute path; every step below
   // it is looked up without regard to letter case (exact name first) and
   // must be a real folder, so nothing outside is reached through a link.
   std::string real = ResolveName(folder);
   std::string root = AbsoluteFolder(real);
+  std::string shown(listed);
+  auto refused = [&shown](const std::string& why) {
+    return Complained("Cannot delete " + shown + (why.empty() ? "." : ": " + why + "."),
+                      Status::Failed(FailureCause::kOther,
+                                     "cannot delete " + shown + (why.empty() ? "" : ": " + why)));
+  };
   if (folder.empty() || listed.size() <= root.size() + 1 ||
       !EqualsIgnoreCase(listed.substr(0, root.size()), root) ||
       !IsSeparator(listed[root.size()])) {
-    Complain("Cannot delete " + std::string(listed) +
-             ": it is not inside folder " + std::string(folder) + ".");
-    return;
+    return refused("it is not inside folder " + std::string(folder));
   }
   std::string at = real;
   std::string_view rest = listed.substr(root.size() + 1);
@@ -608,46 +679,43 @@ void DeleteListedFile(std::string_view folder, std::string_view listed) {
     size_t cut = 0;
     while (cut < rest.size() && !IsSeparator(rest[cut])) ++cut;
     std::string_view part = rest.substr(0, cut);
-    if (part.empty() || part == "." || part == "..") {
-      Complain("Cannot delete " + std::string(listed) + ".");
-      return;
-    }
+    if (part.empty() || part == "." || part == "..") return refused("");
     std::string next = JoinPath(at, part);
     if (!EntryExists(next)) {
       std::string found;
       if (!FindIgnoringCase(at, part, &found)) {
-        Complain("Cannot delete " + std::string(listed) +
-                 ": there is no such file.");
-        return;
+        return Complained("Cannot delete " + shown + ": there is no such file.",
+                          Status::Failed(FailureCause::kMissing,
+                                         "cannot delete " + shown + ": there is no such file"));
       }
       next = JoinPath(at, found);
     }
     if (cut == rest.size()) {
-      if (IsRealFolder(next)) return;  // folders are left to "rd"
-      if (!RemoveEntry(next)) {
-        Complain("Cannot delete " + std::string(listed) + ".");
+      if (IsRealFolder(next)) return Status();  // folders are left to "rd"
+      if (std::error_code ec = RemoveEntry(next)) {
+        return Complained("Cannot delete " + shown + ".",
+                          Status::FromError("cannot delete " + shown, ec));
       }
-      return;
+      return Status();
     }
-    if (!IsRealFolder(next)) {
-      Complain("Cannot delete " + std::string(listed) + ".");
-      return;
-    }
+    if (!IsRealFolder(next)) return refused("");
     at = next;
     rest.remove_prefix(cut + 1);
   }
 }
 
-void CopyFiles(std::string_view folder, std::string_view pattern,
-               std::string_view dest) {
+Status CopyFiles(std::string_view folder, std::string_view pattern,
+                 std::string_view dest) {
   std::string real = ResolveName(folder);
   std::string real_dest = ResolveName(dest);
   if (!IsRealFolder(real_dest.empty() ? "." : real_dest)) {
-    Complain("Cannot copy into " + std::string(dest) +
-             ": the folder does not exist.");
-    return;
+    std::string shown(dest);
+    return Complained("Cannot copy into " + shown + ": the folder does not exist.",
+                      Status::Failed(FailureCause::kMissing,
+                                     "cannot copy into " + shown + ": the folder does not exist"));
   }
   bool any = false;
+  Status result;
   for (const std::string& name : MatchingEntries(folder, pattern)) {
     std::string src = JoinPath(real, name);
     std::error_code ec;
@@ -659,75 +727,95 @@ void CopyFiles(std::string_view folder, std::string_view pattern,
         FindIgnoringCase(real_dest.empty() ? "." : real_dest, name, &found)) {
       dst = JoinPath(real_dest, found);
     }
-    if (!CopyBytes(src, dst)) {
+    Status copied = CopyBytes(src, dst);
+    if (!copied.ok()) {
       Complain("Cannot copy " + Shown(folder, name) + " into " +
                std::string(dest) + ".");
+      if (result.ok()) result = copied;
     }
   }
-  if (!any) Complain("No file to copy matches " + Shown(folder, pattern) + ".");
+  if (!any) {
+    std::string shown = Shown(folder, pattern);
+    return Complained("No file to copy matches " + shown + ".",
+                      Status::Failed(FailureCause::kNoMatch,
+                                     "cannot copy " + shown + ": no file matches"));
+  }
+  return result;
 }
 
-bool CopyFileTo(std::string_view src, std::string_view dst) {
+Status CopyFileTo(std::string_view src, std::string_view dst) {
   std::string real = ResolveName(src);
+  std::string shown(src);
   std::error_code ec;
   if (!fs::is_regular_file(fs::status(PathOf(real), ec))) {
-    Complain("Cannot copy " + std::string(src) + ": there is no such file.");
-    return false;
+    return Complained("Cannot copy " + shown + ": there is no such file.",
+                      Status::Failed(FailureCause::kMissing,
+                                     "cannot copy " + shown + ": there is no such file"));
   }
   std::string target = ResolveName(dst);
   if (IsRealFolder(target)) {
     target = JoinPath(target, PathOf(real).filename().string());
   }
-  if (!CopyBytes(real, target)) {
-    Complain("Cannot copy " + std::string(src) + " to " + std::string(dst) +
-             ".");
-    return false;
+  Status copied = CopyBytes(real, target);
+  if (!copied.ok()) {
+    Complain("Cannot copy " + shown + " to " + std::string(dst) + ".");
   }
-  return true;
+  return copied;
 }
 
-void RenameFile(std::string_view folder, std::string_view old_name,
-                std::string_view new_name) {
+Status RenameFile(std::string_view folder, std::string_view old_name,
+                  std::string_view new_name) {
   std::string real_folder = ResolveName(folder);
   std::string old_path = ResolveName(JoinPath(folder, old_name));
   std::string shown = Shown(folder, old_name);
   if (!EntryExists(old_path)) {
-    Complain("Cannot rename " + shown + ": there is no such file.");
-    return;
+    return Complained("Cannot rename " + shown + ": there is no such file.",
+                      Status::Failed(FailureCause::kMissing,
+                                     "cannot rename " + shown + ": there is no such file"));
   }
   for (char c : new_name) {
     if (IsSeparator(c)) {
-      Complain("Cannot rename " + shown + ": the new name holds a folder.");
-      return;
+      return Complained("Cannot rename " + shown + ": the new name holds a folder.",
+                        Status::Failed(FailureCause::kNameRefused,
+                                       "cannot rename " + shown + ": the new name holds a folder"));
     }
   }
   std::string found;
   if (new_name.empty() || EntryExists(JoinPath(real_folder, new_name)) ||
       FindIgnoringCase(real_folder.empty() ? "." : real_folder, new_name,
                        &found)) {
-    Complain("Cannot rename " + shown + ": " + std::string(new_name) +
-             " exists already.");
-    return;
+    std::string taken(new_name);
+    return Complained("Cannot rename " + shown + ": " + taken + " exists already.",
+                      Status::Failed(FailureCause::kExists,
+                                     "cannot rename " + shown + ": " + taken + " exists already"));
   }
   std::string new_path = JoinPath(real_folder, new_name);
   FolderChange change(new_path);
   std::error_code ec;
   fs::rename(PathOf(old_path), PathOf(new_path), ec);
   if (ec) {
-    Complain("Cannot rename " + shown + ".");
-    return;
+    return Complained("Cannot rename " + shown + ".",
+                      Status::FromError("cannot rename " + shown + " to " +
+                                            std::string(new_name), ec));
   }
   change.Removed(LeafOf(old_path));
   change.Added(new_name);
+  return Status();
 }
 
-bool MoveFileTo(std::string_view src, std::string_view dst) {
+Status MoveFileTo(std::string_view src, std::string_view dst) {
   std::string real = ResolveName(src);
   std::string target = ResolveName(dst);
-  if (!IsFileEntry(real) || IsRealFolder(target)) {
-    Complain("Cannot move " + std::string(src) + " to " + std::string(dst) +
-             ".");
-    return false;
+  std::string complaint =
+      "Cannot move " + std::string(src) + " to " + std::string(dst) + ".";
+  std::string what = "cannot move " + std::string(src) + " to " + std::string(dst);
+  if (!IsFileEntry(real)) {
+    return Complained(complaint, Status::Failed(FailureCause::kMissing,
+                                                what + ": there is no such file"));
+  }
+  if (IsRealFolder(target)) {
+    return Complained(complaint, Status::Failed(FailureCause::kFolder,
+                                                what + ": a folder has that name"));
   }
   {
     bool existed = EntryExists(target);
@@ -738,30 +826,36 @@ bool MoveFileTo(std::string_view src, std::string_view dst) {
     if (!ec) {
       from.Removed(LeafOf(real));
       if (!existed) to.Added(LeafOf(target));
-      return true;
+      return Status();
     }
   }
-  if (CopyBytes(real, target)) {
-    RemoveEntry(real);
-    return true;
-  }
-  Complain("Cannot move " + std::string(src) + " to " + std::string(dst) + ".");
-  return false;
+  Status copied = CopyBytes(real, target);
+  if (!copied.ok()) return Complained(complaint, copied);
+  // The copy stands in full; a source that cannot be removed only stays.
+  RemoveEntry(real);
+  return Status();
 }
 
-bool LinkOrCopy(std::string_view src, std::string_view dst) {
+Status LinkOrCopy(std::string_view src, std::string_view dst) {
   std::string real = ResolveName(src);
   std::string target = ResolveName(dst);
+  std::string complaint =
+      "Cannot copy " + std::string(src) + " to " + std::string(dst) + ".";
+  std::string what = "cannot copy " + std::string(src) + " to " + std::string(dst);
   std::error_code ec;
-  if (!fs::is_regular_file(fs::status(PathOf(real), ec)) ||
-      IsRealFolder(target)) {
-    Complain("Cannot copy " + std::string(src) + " to " + std::string(dst) +
-             ".");
-    return false;
+  if (!fs::is_regular_file(fs::status(PathOf(real), ec))) {
+    return Complained(complaint, Status::Failed(FailureCause::kMissing,
+                                                what + ": there is no such file"));
   }
-  if (EntryExists(target) && !RemoveEntry(target)) {
-    Complain("Cannot replace " + std::string(dst) + ".");
-    return false;
+  if (IsRealFolder(target)) {
+    return Complained(complaint, Status::Failed(FailureCause::kFolder,
+                                                what + ": a folder has that name"));
+  }
+  if (EntryExists(target)) {
+    if (std::error_code removed = RemoveEntry(target)) {
+      return Complained("Cannot replace " + std::string(dst) + ".",
+                        Status::FromError("cannot replace " + std::string(dst), removed));
+    }
   }
 #ifndef _WIN32
   // Windows gets a copy: there no name of a file can be removed while the
@@ -772,28 +866,31 @@ bool LinkOrCopy(std::string_view src, std::string_view dst) {
     fs::create_hard_link(PathOf(real), PathOf(target), ec);
     if (!ec) {
       change.Added(LeafOf(target));
-      return true;
+      return Status();
     }
   }
 #endif
-  if (CopyBytes(real, target)) return true;
-  Complain("Cannot copy " + std::string(src) + " to " + std::string(dst) + ".");
-  return false;
+  Status copied = CopyBytes(real, target);
+  if (!copied.ok()) return Complained(complaint, copied);
+  return Status();
 }
 
-void SortFile(const std::string& input, const std::string& output,
-              bool ignore_case) {
-  SortLinesBounded(ResolveName(input), output, ignore_case);
+Status SortFile(const std::string& input, const std::string& output,
+                bool ignore_case) {
+  return SortLinesBounded(ResolveName(input), output, ignore_case);
 }
 
-void FindExe(const std::string& input, const std::string& output, bool header) {
+Status FindExe(const std::string& input, const std::string& output, bool header) {
   LineWriter out;
-  if (!OpenOutput(&out, output, false)) return;
+  Status opened = OpenOutput(&out, output, false);
+  if (!opened.ok()) return opened;
   LineReader in;
   if (!in.Open(ResolveName(input))) {
     out.Close();
-    Complain("Cannot search " + input + ": there is no such file.");
-    return;
+    if (in.failed()) return in.status();
+    return Complained("Cannot search " + input + ": there is no such file.",
+                      Status::Failed(FailureCause::kMissing,
+                                     "cannot search " + input + ": there is no such file"));
   }
   if (header) out.Line("---------- " + AsciiUpper(input));
   std::string_view line;
@@ -801,19 +898,26 @@ void FindExe(const std::string& input, const std::string& output, bool header) {
     if (ContainsIgnoreCase(line, ".exe")) out.Line(line);
   }
   out.Close();
+  if (in.failed()) return in.status();
+  return out.status();
 }
 
-void WriteCurrentDir(const std::string& file) {
+Status WriteCurrentDir(const std::string& file) {
   LineWriter out;
-  if (!OpenOutput(&out, file, false)) return;
+  Status opened = OpenOutput(&out, file, false);
+  if (!opened.ok()) return opened;
   std::error_code ec;
   out.Line(fs::current_path(ec).string());
   out.Close();
+  return out.status();
 }
 
-void Discard(const std::string& file) {
+Status Discard(const std::string& file) {
   LineWriter out;
-  if (OpenOutput(&out, file, false)) out.Close();
+  Status opened = OpenOutput(&out, file, false);
+  if (!opened.ok()) return opened;
+  out.Close();
+  return out.status();
 }
 
 std::string ResolveName(std::string_view path) {

@@ -78,15 +78,16 @@ class PhaseClock {
   std::vector<PhaseStat> stats_;
 };
 
-// A write that failed (a full disk, a read-only folder) ends the run with the
-// file's name in plain words.
+// A write or read that failed (a full disk, a read-only folder), or a
+// command whose failure would lose data, ends the run with the file's name
+// in plain words and advice that fits the cause.
 bool WriteFailed(RunState& state) {
   if (WriteError().empty()) return false;
   state.console->Flush();
   state.console->Line("");
   state.console->Line("----------------------------");
   state.console->Line("The run stopped: " + WriteError());
-  state.console->Line("Free some room or fix the folder's rights, then start the program again.");
+  state.console->Line(AdviceFor(WriteErrorCause()));
   state.console->Flush();
   return true;
 }
@@ -151,7 +152,8 @@ int RunDocbase(RunState& state) {
   console.Line(state.program_path);
   if (Step(state, clock, "stale files",
            [&] {
-             RemoveStaleFiles(state);
+             Flow flow = RemoveStaleFiles(state);
+             if (flow.ended) return flow;
              RunAddressPrompt(state);
              return Flow::Go();
            },

@@ -11,7 +11,9 @@
 namespace docbase {
 
 bool UnattendedMarker() {
-  WriteCurrentDir("key.select.txt");
+  // A file that cannot be written (a failed write, which ends the run after
+  // this phase) may hold an older path: then there is no marker.
+  if (!WriteCurrentDir("key.select.txt").ok()) return false;
   LineReader in(4096);
   if (!in.Open("key.select.txt")) return false;
   std::string lower;

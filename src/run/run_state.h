@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "common/io.h"
+
 namespace docbase {
 
 class Console;
@@ -24,6 +26,13 @@ enum ExitCode : int {
   kExitFailure = 1,    ///< a failure ended the run
   kExitUsage = 2,      ///< bad command line
 };
+
+/// Records `failure` as the failure that ends the run (see RecordFailure)
+/// and ends it: the driver then names the file and the cause.
+inline Flow EndRun(const Status& failure) {
+  RecordFailure(failure);
+  return Flow::End(kExitFailure);
+}
 
 /// Output parameters of the generated pages.
 struct OutputParams {

@@ -1,11 +1,13 @@
 // Tool checks and working folders. Every fact is learned by reading back a
-// listing file, never from a command's result: the checks count the lines
-// of their result files, and a folder is present when a listing line holds
-// its name.
+// listing file: the checks count the lines of their result files, and a
+// folder is present when a listing line holds its name. A command's result
+// only decides whether the run can go on (a stale file that stays would
+// join the document base).
 #include "run/working_folders.h"
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/ascii.h"
@@ -53,11 +55,12 @@ long CountLines(const std::string& file, bool only_txt) {
 }
 
 /// The commands shared by the find and findstr checks: "dir > out_null.txt",
-/// the loop that deletes every check_*.txt, "dir > check_01.txt".
+/// the loop that deletes every check_*.txt, "dir > check_01.txt". The checks
+/// judge by their result files, whatever the commands said.
 void ListForSearch() {
-  ListFull("", "", "out_null.txt");
-  DeleteEachFile("", "check_*.txt");
-  ListFull("", "", "check_01.txt");
+  ListFull("", "", "out_null.txt").IgnoreError();
+  DeleteEachFile("", "check_*.txt").IgnoreError();
+  ListFull("", "", "check_01.txt").IgnoreError();
 }
 
 struct ToolCheck {
@@ -72,41 +75,46 @@ constexpr std::string_view kPathHint =
     "The system path to the program is most likely to be configured.";
 
 const ToolCheck kToolChecks[] = {
-    {"cmd", [] { ListFull("", "*.", "check_01.txt"); }, 1,
+    {"cmd", [] { ListFull("", "*.", "check_01.txt").IgnoreError(); }, 1,
      "Checking for cmd.exe!", kPathHint},
     {"find",
      [] {
        ListForSearch();
-       FindExe("check_01.txt", "check_02.txt", true);
+       FindExe("check_01.txt", "check_02.txt", true).IgnoreError();
      },
      2, "Checking for find.exe!", kPathHint},
     {"findstr",
      [] {
        ListForSearch();
-       FindExe("check_01.txt", "check_02.txt", false);
+       FindExe("check_01.txt", "check_02.txt", false).IgnoreError();
      },
      1, "Checking for findstr.exe!", kPathHint},
     {"sort",
      [] {
-       ListFull("", "", "check_01.txt");
-       DeleteFiles("", "check_*.txt");
-       ListFull("", "*.", "check_01.txt");
-       SortFile("check_01.txt", "check_02.txt", true);
+       ListFull("", "", "check_01.txt").IgnoreError();
+       DeleteFiles("", "check_*.txt").IgnoreError();
+       ListFull("", "*.", "check_01.txt").IgnoreError();
+       SortFile("check_01.txt", "check_02.txt", true).IgnoreError();
      },
      2, "Checking for sort.exe",
      "It is probably necessary to set the system path to the program."},
 };
 
 /// Makes a working folder present and empty: "del /q F\*.*" when it is
-/// listed, otherwise "md F". A link in its place goes first.
-void PrepareWorkFolder(std::string_view folder) {
-  RemoveFolderLink(folder);
+/// listed, otherwise "md F". A link in its place goes first. A file that
+/// stays would become a page of its own, so that ends the run; a folder that
+/// cannot be made is left to the presence test.
+Status PrepareWorkFolder(std::string_view folder) {
+  Status s = RemoveFolderLink(folder);
+  if (!s.ok()) return s;
   if (FolderPresent(folder, PresenceListing::kBareDirCur)) {
-    DeleteFiles(folder, "*.*");
+    s = DeleteFiles(folder, "*.*").Ignoring({FailureCause::kNoMatch, FailureCause::kMissing});
+    if (!s.ok()) return s;
   } else {
-    MakeFolder(folder);
+    MakeFolder(folder).IgnoreError();
   }
-  Discard("out_null.list");
+  Discard("out_null.list").IgnoreError();
+  return Status();
 }
 
 Flow FolderMissing(RunState& state, std::string_view rule,
@@ -116,14 +124,20 @@ Flow FolderMissing(RunState& state, std::string_view rule,
 }
 
 /// "dir /b folder\pattern > dir_01.txt", then every listed name, lower-cased,
-/// is deleted from `folder`.
-void DeleteListed(std::string_view folder, std::string_view pattern) {
-  ListBare(folder, pattern, "dir_01.txt");
+/// is deleted from `folder`. A name that is gone or names a folder is only
+/// complained about; a file that stays fails it.
+Status DeleteListed(std::string_view folder, std::string_view pattern) {
+  Status s = ListBare(folder, pattern, "dir_01.txt");
+  if (!s.ok()) return s;
   // The names are read to the end before any is deleted: the listing may
   // name itself.
   for (const std::string& name : LowerLines("dir_01.txt")) {
-    if (!name.empty()) DeleteFile(JoinPath(folder, name));
+    if (name.empty()) continue;
+    s = DeleteFile(JoinPath(folder, name))
+            .Ignoring({FailureCause::kMissing, FailureCause::kFolder});
+    if (!s.ok()) return s;
   }
+  return Status();
 }
 
 }  // namespace
@@ -131,10 +145,12 @@ void DeleteListed(std::string_view folder, std::string_view pattern) {
 bool FolderPresent(std::string_view folder, PresenceListing listing) {
   const char* file =
       listing == PresenceListing::kBareDir01 ? "dir_01.txt" : "dir_cur.txt";
+  // A listing that could not be written is a failed write, which ends the
+  // run after this phase; the test reads what there is.
   if (listing == PresenceListing::kFullDirCur) {
-    ListFull("", "*.", file);
+    ListFull("", "*.", file).IgnoreError();
   } else {
-    ListBare("", "*.", file);
+    ListBare("", "*.", file).IgnoreError();
   }
   LineReader in;
   if (!in.Open(file)) return false;
@@ -148,20 +164,24 @@ bool FolderPresent(std::string_view folder, PresenceListing listing) {
   return false;
 }
 
-bool RemoveFolderLink(std::string_view folder) {
+Status RemoveFolderLink(std::string_view folder, bool* was_link) {
   std::error_code ec;
-  if (!std::filesystem::is_symlink(
-          std::filesystem::symlink_status(NativePath(ResolveName(folder)), ec))) {
-    return false;
-  }
-  RemoveFolder(folder);  // "rd" removes a link as a link
-  return true;
+  bool link = std::filesystem::is_symlink(
+      std::filesystem::symlink_status(NativePath(ResolveName(folder)), ec));
+  if (was_link != nullptr) *was_link = link;
+  if (!link) return Status();
+  return RemoveFolder(folder);  // "rd" removes a link as a link
 }
 
-void EmptyFolder(std::string_view folder) {
-  if (RemoveFolderLink(folder)) return;
-  ListFull("", "", JoinPath(folder, "f_01.txt"));
-  DeleteFiles(folder, "*.*");
+Status EmptyFolder(std::string_view folder) {
+  bool was_link = false;
+  Status s = RemoveFolderLink(folder, &was_link);
+  if (!s.ok() || was_link) return s;
+  // A missing folder is the interpreter's complaint only.
+  Status listed = ListFull("", "", JoinPath(folder, "f_01.txt"))
+                      .Ignoring({FailureCause::kMissing});
+  s = DeleteFiles(folder, "*.*").Ignoring({FailureCause::kMissing, FailureCause::kNoMatch});
+  return listed.ok() ? s : listed;
 }
 
 long CountNonBlankLines(const std::string& file) {
@@ -176,18 +196,19 @@ long CountNonBlankLines(const std::string& file) {
 }
 
 void RemoveFolderTree(std::string_view folder) {
-  ListRecursive(folder, "dir_01.txt");
+  // Without its listing the folder's files are left alone: dir_01.txt may
+  // then hold another listing.
   LineReader in;
-  if (in.Open("dir_01.txt")) {
+  if (ListRecursive(folder, "dir_01.txt").ok() && in.Open("dir_01.txt")) {
     std::string lower;
     std::string_view line;
     while (in.Next(&line)) {
       lower.assign(line);
       AsciiLowerInPlace(&lower);
-      if (!lower.empty()) DeleteListedFile(folder, lower);
+      if (!lower.empty()) DeleteListedFile(folder, lower).IgnoreError();
     }
   }
-  RemoveFolder(folder);
+  RemoveFolder(folder).IgnoreError();
 }
 
 Flow RunToolChecksAndFolders(RunState& state) {
@@ -208,23 +229,27 @@ Flow RunToolChecksAndFolders(RunState& state) {
     }
   }
 
-  EmptyFolder("htm_out");
+  // An old page that cannot be deleted now could not be replaced later.
+  Status emptied = EmptyFolder("htm_out");
+  if (!emptied.ok()) return EndRun(emptied);
 
-  ListBare("txt_in", "*.txt", "txt_file.txt");
+  ListBare("txt_in", "*.txt", "txt_file.txt").IgnoreError();
   if (CountLines("txt_file.txt", true) == 0) {
     Lines(console, {"", "----------------------------",
                     "Subfolder txt_in is empty", ""});
     return EndingPrompt(state);
   }
 
+  // htm_in is made anew; what stays of the old one (a subfolder) is passed
+  // over, and the page set empties it again before it is filled.
   if (FolderPresent("htm_in", PresenceListing::kBareDir01)) {
-    EmptyFolder("htm_in");
-    Discard("out_null.list");
-    RemoveFolder("htm_in");
-    Discard("out_null.list");
+    EmptyFolder("htm_in").IgnoreError();
+    Discard("out_null.list").IgnoreError();
+    RemoveFolder("htm_in").IgnoreError();
+    Discard("out_null.list").IgnoreError();
   }
-  MakeFolder("htm_in");
-  Discard("out_null.list");
+  MakeFolder("htm_in").IgnoreError();
+  Discard("out_null.list").IgnoreError();
   if (!FolderPresent("htm_in", PresenceListing::kFullDirCur)) {
     return FolderMissing(state, "--------------------------------",
                          "subfolder htm_in must be created");
@@ -232,15 +257,17 @@ Flow RunToolChecksAndFolders(RunState& state) {
 
   console.Line("");
 
-  ListBare("txt_in", "*.txt", "txt_file.list");
+  ListBare("txt_in", "*.txt", "txt_file.list").IgnoreError();
   state.input_files = CountLines("txt_file.list", false);
   if (state.input_files == 0) {
     return FolderMissing(state, "------------------",
                          "missing txt_in subfolder");
   }
 
-  PrepareWorkFolder("txt_wrk");
-  PrepareWorkFolder("htm_wrk");
+  for (std::string_view folder : {"txt_wrk", "htm_wrk"}) {
+    Status prepared = PrepareWorkFolder(folder);
+    if (!prepared.ok()) return EndRun(prepared);
+  }
   if (!FolderPresent("txt_wrk", PresenceListing::kBareDirCur)) {
     return FolderMissing(state, "----------------------------",
                          "Subfolder txt_wrk must be created.");
@@ -253,25 +280,31 @@ Flow RunToolChecksAndFolders(RunState& state) {
   return Flow::Go();
 }
 
-void RemoveStaleFiles(RunState& /*state*/) {
-  DeleteListed("", "*.htm*");
-  DeleteListed("", "*.list");
-  DeleteListed("", "*.txt");
-  DeleteListed("htm_out", "*.*");
-  // No discard file is made again here: afterwards the program folder holds
-  // no *.list file.
-  if (FolderPresent("htm_out", PresenceListing::kBareDir01)) {
-    EmptyFolder("htm_out");
-    RemoveFolder("htm_out");
+Flow RemoveStaleFiles(RunState& /*state*/) {
+  for (auto [folder, pattern] : {std::pair<std::string_view, std::string_view>{"", "*.htm*"},
+                                 {"", "*.list"},
+                                 {"", "*.txt"},
+                                 {"htm_out", "*.*"}}) {
+    Status s = DeleteListed(folder, pattern);
+    if (!s.ok()) return EndRun(s);
   }
+  // No discard file is made again here: afterwards the program folder holds
+  // no *.list file. An htm_out that keeps a subfolder stays.
+  if (FolderPresent("htm_out", PresenceListing::kBareDir01)) {
+    Status s = EmptyFolder("htm_out");
+    if (!s.ok()) return EndRun(s);
+    RemoveFolder("htm_out").IgnoreError();
+  }
+  return Flow::Go();
 }
 
 Flow CheckFinalFolders(RunState& state) {
-  MakeFolder("htm_in");
-  Discard("out_null.list");
-  MakeFolder("htm_out");
-  Discard("out_null.list");
-  ListFull("", "*.", "dir_cur.txt");
+  // Folders that exist already are the rule; the listing decides.
+  MakeFolder("htm_in").IgnoreError();
+  Discard("out_null.list").IgnoreError();
+  MakeFolder("htm_out").IgnoreError();
+  Discard("out_null.list").IgnoreError();
+  ListFull("", "*.", "dir_cur.txt").IgnoreError();
   bool in = false, out = false;
   for (const std::string& line : LowerLines("dir_cur.txt")) {
     in = in || Contains(line, "htm_in");

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/status.h"
 #include "run/run_state.h"
 
 namespace docbase {
@@ -23,20 +24,25 @@ enum class PresenceListing {
 bool FolderPresent(std::string_view folder, PresenceListing listing);
 
 /// Folder emptying: "dir > F\f_01.txt", then "del /q F\*.*". A symbolic
-/// link in the folder's place is removed instead (RemoveFolderLink).
-void EmptyFolder(std::string_view folder);
+/// link in the folder's place is removed instead (RemoveFolderLink). Fails
+/// when a link or a file could not be removed, or the listing not written;
+/// a missing folder (or nothing in it) is the interpreter's complaint only
+/// and no failure.
+Status EmptyFolder(std::string_view folder);
 
 /// A working folder must be a folder of the program folder itself: when
 /// `folder` is a symbolic link, the link is removed as a link and its target
-/// is never touched. True when there was one.
-bool RemoveFolderLink(std::string_view folder);
+/// is never touched. Sets `*was_link` when there was one. Fails when the
+/// link stays, so that nothing is ever written through it.
+Status RemoveFolderLink(std::string_view folder, bool* was_link = nullptr);
 
 /// Lines of `file` that are not empty once leading blanks are removed; a
 /// missing file counts 0.
 long CountNonBlankLines(const std::string& file);
 
 /// Folder removal: deletes the files that "dir /b /s F\*.*" lists, then
-/// "rd F"; a folder that still holds a subfolder stays.
+/// "rd F"; a folder that still holds a subfolder stays. A clean-up: what
+/// cannot be removed is named on standard error and left for the next run.
 void RemoveFolderTree(std::string_view folder);
 
 /// The tool checks, the emptying of htm_out, the input listing, htm_in,
@@ -44,8 +50,9 @@ void RemoveFolderTree(std::string_view folder);
 Flow RunToolChecksAndFolders(RunState& state);
 
 /// Deletes the *.htm*, *.list and *.txt files of the program folder and
-/// removes htm_out.
-void RemoveStaleFiles(RunState& state);
+/// removes htm_out. A file that cannot be deleted ends the run: a stale page
+/// left behind would join the document base.
+Flow RemoveStaleFiles(RunState& state);
 
 /// Makes htm_in and htm_out and checks that both are present.
 Flow CheckFinalFolders(RunState& state);

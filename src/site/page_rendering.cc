@@ -7,6 +7,7 @@
 #include "site/page_rendering.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -80,6 +81,14 @@ class GroupRenderer {
               std::string_view word, std::string_view key,
               std::string_view occurrence, std::string_view next_page);
   void FinishPage();
+  /// True once a page could not be read, written or put in place: the
+  /// failure is recorded and nothing more is rendered.
+  bool failed() const { return failed_; }
+  /// Records `failure` as the run's and stops the rendering.
+  void Fail(const Status& failure) {
+    RecordFailure(failure);
+    failed_ = true;
+  }
 
  private:
   void StartPage(std::string_view page);
@@ -108,6 +117,7 @@ class GroupRenderer {
   long long last_column_ = 0;      // 0: no word written on this line yet
   size_t last_length_ = 0;
   bool body_started_ = false;
+  bool failed_ = false;
   std::string number_;             // scratch for target numbers
 };
 
@@ -127,7 +137,10 @@ void GroupRenderer::StartPage(std::string_view page) {
   out_path_ += "_02.htm";
   // The old file may still be linked to an earlier numbered page; writing
   // through it would change that page too.
-  std::remove(out_path_.c_str());
+  if (std::remove(out_path_.c_str()) != 0 && errno != ENOENT) {
+    Fail(Status::FromErrno("cannot replace " + out_path_, errno));
+    return;
+  }
   out_.Open(out_path_);
 
   has_page_ = true;
@@ -239,7 +252,9 @@ void GroupRenderer::Record(std::string_view page, long long line,
                            std::string_view next_page) {
   if (!has_page_ || page != page_) {
     FinishPage();
+    if (failed_) return;
     StartPage(page);
+    if (failed_) return;
   } else if (line > lines_read_ && last_column_ != 0) {
     WriteRestOfLine();
   }
@@ -287,10 +302,15 @@ void GroupRenderer::FinishPage() {
     if (ContainsIgnoreCase(line, "</body>")) WriteNavigation();
     out_.Line(line);
   }
+  has_page_ = false;
+  // The numbered page is replaced only by a whole rendering of itself; a
+  // page that cannot be replaced would stay unrendered in the document base.
+  Status s = in_.status();
   in_.Close();
   out_.Close();
-  LinkOrCopy(out_path_, page_path_);
-  has_page_ = false;
+  if (s.ok()) s = out_.status();
+  if (s.ok()) s = LinkOrCopy(out_path_, page_path_);
+  if (!s.ok()) Fail(s);
 }
 
 // A column field is six characters wide, and a column past 999999 is written
@@ -327,17 +347,20 @@ class WideColumns {
     if (!holding_) return;
     holding_ = false;
     out_.Close();
-    SortLinesBounded(kHeld, kSorted, /*ignore_case=*/false);
+    Status sorted = out_.status();
+    if (sorted.ok()) sorted = SortLinesBounded(kHeld, kSorted, /*ignore_case=*/false);
+    if (!sorted.ok()) return renderer.Fail(sorted);
     LineReader in;
     in.Open(kSorted);
     std::string_view line;
     std::string_view f[7];
-    while (in.Next(&line)) {
+    while (!renderer.failed() && in.Next(&line)) {
       line.remove_prefix(std::min(line.size(), kKeyBytes));
       ParseRecord(line, f, 7);
       renderer.Record(f[0], ReadListNumber(f[1]), ReadListNumber(f[2]), f[3],
                       f[4], f[5], f[6]);
     }
+    if (in.failed()) renderer.Fail(in.status());
     in.Close();
     std::remove(kHeld);
     std::remove(kSorted);
@@ -367,7 +390,7 @@ void RenderGroup(RunState& state, const IndexData& data, long group) {
   WideColumns wide;
   std::string_view line;
   std::string_view f[7];
-  while (list.Next(&line)) {
+  while (!renderer.failed() && list.Next(&line)) {
     if (line.empty()) continue;  // no record, no page
     ParseRecord(line, f, 7);
     if (wide.holding() && !wide.SameLine(f[0], f[1])) wide.Render(renderer);
@@ -378,8 +401,9 @@ void RenderGroup(RunState& state, const IndexData& data, long group) {
     renderer.Record(f[0], ReadListNumber(f[1]), ReadListNumber(f[2]), f[3],
                     f[4], f[5], f[6]);
   }
+  if (list.failed() || renderer.failed()) return;  // the failure is recorded
   wide.Render(renderer);
-  renderer.FinishPage();
+  if (!renderer.failed()) renderer.FinishPage();
 }
 
 }  // namespace docbase

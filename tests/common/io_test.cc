@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <stdio.h>
+#endif
 
 #include "test_util.h"
 
@@ -128,5 +135,128 @@ TEST(LineWriter, FullDiskIsReported) {
   EXPECT_FALSE(w.Close());
   EXPECT_NE(WriteError().find("cannot write /dev/full"), std::string::npos);
   ClearWriteError();
+}
+#endif
+
+#ifdef __linux__
+namespace {
+
+// A stream that gives `lines` and then fails with EIO, as a disk that goes
+// bad in the middle of a list does.
+struct FailingSource {
+  std::string bytes;
+  size_t at = 0;
+};
+
+ssize_t ReadThenFail(void* cookie, char* buf, size_t size) {
+  auto* source = static_cast<FailingSource*>(cookie);
+  if (source->at == source->bytes.size()) {
+    errno = EIO;
+    return -1;
+  }
+  size_t n = std::min(size, source->bytes.size() - source->at);
+  std::memcpy(buf, source->bytes.data() + source->at, n);
+  source->at += n;
+  return static_cast<ssize_t>(n);
+}
+
+}  // namespace
+
+// A read that fails part of the way is no end of the list: the lines before
+// it are read, then the reader says it failed, and the failure is the run's
+// unless the caller handles it itself (an unreadable text).
+TEST(LineReader, ReadThatFailsMidwayIsNoEndOfTheList) {
+  for (bool record : {true, false}) {
+    FailingSource source{"one\r\ntwo\r\nthree\r\n"};
+    cookie_io_functions_t io = {ReadThenFail, nullptr, nullptr, nullptr};
+    FILE* f = fopencookie(&source, "rb", io);
+    ASSERT_NE(f, nullptr);
+    ClearWriteError();
+    LineReader r(4);  // several fills before the failure
+    r.set_record_failures(record);
+    r.Attach(f);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (r.Next(&line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"})) << record;
+    EXPECT_TRUE(r.failed()) << record;
+    EXPECT_EQ(r.status().message(), "cannot read a stream: Input/output error");
+    EXPECT_EQ(WriteError(), record ? r.status().message() : "") << record;
+    std::fclose(f);
+    ClearWriteError();
+  }
+}
+
+// A list whose name has become a folder: it opens, but reading it fails.
+// A missing list still reads as empty, with no failure.
+TEST(LineReader, FolderInTheListsPlaceFailsAndMissingListDoesNot) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("list.txt"));
+  ClearWriteError();
+  LineReader r;
+  std::string_view line;
+  EXPECT_FALSE(r.Open(dir.File("missing.txt")));
+  EXPECT_FALSE(r.failed());
+  EXPECT_EQ(WriteError(), "");
+  r.Open(dir.File("list.txt"));
+  EXPECT_FALSE(r.Next(&line));
+  EXPECT_TRUE(r.failed());
+  EXPECT_EQ(r.status().cause(), FailureCause::kFolder);
+  EXPECT_EQ(WriteError(), "cannot read " + dir.File("list.txt") + ": " + std::strerror(EISDIR));
+  EXPECT_EQ(WriteErrorCause(), FailureCause::kFolder);
+  ClearWriteError();
+}
+#endif
+
+#ifndef _WIN32  // links need extra rights on Windows
+// A file is made anew where a link has its name, in one step: neither the
+// link's target nor, for a link to nothing, the place it names is written.
+TEST(OpenForWriting, NeverWritesThroughALink) {
+  struct Case {
+    const char* name;
+    bool dangling;
+    bool append;
+  } cases[] = {
+      {"link to a file", false, false},
+      {"link to a file, appending", false, true},
+      {"link to nothing", true, false},
+      {"link to nothing, appending", true, true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    TempDir outside;
+    if (!c.dangling) WriteFile(outside.File("target.txt"), "precious");
+    std::filesystem::create_symlink(outside.File("target.txt"), dir.File("out.txt"));
+    FILE* f = OpenForWriting(dir.File("out.txt"), c.append);
+    ASSERT_NE(f, nullptr) << c.name << ": " << std::strerror(errno);
+    std::fputs("new", f);
+    EXPECT_EQ(std::fclose(f), 0) << c.name;
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("out.txt"))) << c.name;
+    EXPECT_EQ(ReadFile(dir.File("out.txt")), "new") << c.name;
+    if (c.dangling) {
+      EXPECT_FALSE(docbase_test::Exists(outside.File("target.txt"))) << c.name;
+    } else {
+      EXPECT_EQ(ReadFile(outside.File("target.txt")), "precious") << c.name;
+    }
+  }
+}
+
+TEST(OpenForWriting, EmptiesOrAppendsAFileAndRefusesAFolder) {
+  TempDir dir;
+  WriteFile(dir.File("a.txt"), "old");
+  FILE* f = OpenForWriting(dir.File("a.txt"), /*append=*/true);
+  ASSERT_NE(f, nullptr);
+  std::fputs("+more", f);
+  std::fclose(f);
+  EXPECT_EQ(ReadFile(dir.File("a.txt")), "old+more");
+  f = OpenForWriting(dir.File("a.txt"));
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(ReadFile(dir.File("a.txt")), "");
+
+  std::filesystem::create_directory(dir.File("folder.txt"));
+  errno = 0;
+  EXPECT_EQ(OpenForWriting(dir.File("folder.txt")), nullptr);
+  EXPECT_EQ(CauseOfErrno(errno), FailureCause::kFolder) << std::strerror(errno);
 }
 #endif

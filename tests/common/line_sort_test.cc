@@ -109,7 +109,7 @@ class LineSortTest : public ::testing::Test {
 
 TEST_F(LineSortTest, IgnoreCaseOrder) {
   WriteFile("in.txt", Join({"b", "ab", "B", "Ab", "a", "_", "A"}, "\n"));
-  ASSERT_TRUE(SortLinesBounded("in.txt", "out.txt", true));
+  ASSERT_TRUE(SortLinesBounded("in.txt", "out.txt", true).ok());
   EXPECT_EQ(ReadCrlfLines("out.txt"),
             (std::vector<std::string>{"_", "A", "a", "Ab", "ab", "B", "b"}));
 }
@@ -117,13 +117,13 @@ TEST_F(LineSortTest, IgnoreCaseOrder) {
 TEST_F(LineSortTest, SingleRunWithLineEnds) {
   // LF, CR LF and lone CR all end lines; the output ends each with CR LF.
   WriteFile("in.txt", "b\r\na\rc\nab");
-  ASSERT_TRUE(SortLinesBounded("in.txt", "out.txt", false));
+  ASSERT_TRUE(SortLinesBounded("in.txt", "out.txt", false).ok());
   EXPECT_EQ(ReadFile("out.txt"), "a\r\nab\r\nb\r\nc\r\n");
   EXPECT_EQ(ListDir("."), (std::vector<std::string>{"in.txt", "out.txt"}));
 }
 
 TEST_F(LineSortTest, MissingInputGivesEmptyOutput) {
-  ASSERT_TRUE(SortLinesBounded("absent.txt", "out.txt", false));
+  ASSERT_TRUE(SortLinesBounded("absent.txt", "out.txt", false).ok());
   EXPECT_TRUE(docbase_test::Exists("out.txt"));
   EXPECT_EQ(ReadFile("out.txt"), "");
 }
@@ -142,7 +142,7 @@ TEST_F(LineSortTest, SmallBudgetManyRuns) {
       lines.push_back(l);
     }
     WriteFile("in.txt", Join(lines, "\n"));
-    ASSERT_TRUE(SortLinesBounded("in.txt", "out.txt", ignore_case, 400));
+    ASSERT_TRUE(SortLinesBounded("in.txt", "out.txt", ignore_case, 400).ok());
     std::sort(lines.begin(), lines.end(),
               [&](const std::string& a, const std::string& b) {
                 return CompareLines(a, b, ignore_case) < 0;

@@ -96,6 +96,17 @@ std::string StoppedAt(const RunResult& r, const std::string& reason) {
   return "";
 }
 
+// The line after "The run stopped: ...", or "" when there is none.
+std::string AdviceLine(const RunResult& r) {
+  size_t at = r.out.find("The run stopped: ");
+  if (at == std::string::npos) return "";
+  size_t from = r.out.find("\r\n", at);
+  if (from == std::string::npos) return "";
+  from += 2;
+  size_t end = r.out.find("\r\n", from);
+  return r.out.substr(from, end == std::string::npos ? end : end - from);
+}
+
 // A tmpfs mounted on `path` for the lifetime of the object.
 class Tmpfs {
  public:
@@ -163,6 +174,7 @@ TEST_P(DiskFullTest, StopsNamingTheFileAndTheNextRunCompletes) {
   RunResult full = RunToEnd(Unattended(prog));
   EXPECT_EQ(full.status, 1) << full.out << full.err;
   EXPECT_NE(StoppedAt(full, "No space left on device"), "") << full.out;
+  EXPECT_EQ(AdviceLine(full), "Free some room on the disk, then start the program again.");
   EXPECT_FALSE(full.Says("processed 100%"));
   EXPECT_EQ(Snapshot(prog + "/txt_in"), texts);
 
@@ -273,10 +285,98 @@ TEST(ReadOnlyHtmOutTest, StopsNamingTheFileAndTheNextRunCompletes) {
   RunResult r = RunToEnd(Unattended(dir.path()));
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_EQ(StoppedAt(r, "Read-only file system").rfind("htm_out/", 0), 0u) << r.out;
+  EXPECT_EQ(AdviceLine(r), "Fix the folder's rights so that the program may write there, "
+                           "then start the program again.");
   EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
 
   htm_out.Unmount();
   ExpectCompleteRun(dir.path(), SmallCollection);
+}
+
+// ---------------------------------------------------------------------------
+// Failures that once went unnoticed: each ends the run with 1, a line that
+// names the file and the cause, and advice that fits the cause; no page of
+// the run is deleted, and txt_in stays as it was.
+
+// The file `path` with its date and time lines masked, as a document base's.
+std::string MaskedPage(const std::string& path) {
+  TempDir copy;
+  fs::copy_file(path, copy.File("page"));
+  auto masked = MaskedDocumentBase(copy.path());
+  return masked.count("page") ? masked["page"] : "";
+}
+
+// A folder in htm_out named like a page of the document base: emptying
+// htm_out keeps subfolders, so the page cannot be moved there. The run used
+// to say it was done with no all-words index in the document base, and to
+// delete the page with the working files.
+TEST(UnnoticedFailureTest, FolderNamedLikeAPageInHtmOut) {
+  TempDir dir;
+  SmallCollection(dir.File("txt_in"));
+  ASSERT_EQ(RunToEnd(Unattended(dir.path())).status, 0);  // a folder runs have used
+  fs::remove(dir.File("htm_out/index.htm"));
+  fs::create_directories(dir.File("htm_out/index.htm/notes"));
+  const auto texts = Snapshot(dir.File("txt_in"));
+
+  RunResult r = RunToEnd(Unattended(dir.path()));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_TRUE(r.Says("\r\nThe run stopped: cannot move index.htm to " +
+                     std::string("htm_out") + static_cast<char>(fs::path::preferred_separator) +
+                     "index.htm: a folder has that name\r\n"))
+      << r.out;
+  EXPECT_EQ(AdviceLine(r), "A folder has the name of a file the run needs: move the "
+                           "folder away, then start the program again.");
+  EXPECT_FALSE(r.Says("Indexing is done."));
+  // The page is kept whole where it was made.
+  ASSERT_TRUE(fs::is_regular_file(dir.File("index.htm")));
+  EXPECT_EQ(MaskedPage(dir.File("index.htm")), Reference(SmallCollection).at("index.htm"));
+  EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
+
+  fs::remove_all(dir.File("htm_out/index.htm"));
+  ExpectCompleteRun(dir.path(), SmallCollection);
+}
+
+// A read that fails in the middle of a run: a folder named like a numbered
+// page is listed with the pages, and reading it fails. It used to read as an
+// empty page, and the run completed.
+TEST(UnnoticedFailureTest, ReadErrorEndsTheRun) {
+  TempDir dir;
+  SmallCollection(dir.File("txt_in"));
+  ASSERT_EQ(RunToEnd(Unattended(dir.path())).status, 0);
+  fs::create_directory(dir.File("page_5.htm"));
+  const auto texts = Snapshot(dir.File("txt_in"));
+
+  RunResult r = RunToEnd(Unattended(dir.path()));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_TRUE(r.Says("\r\nThe run stopped: cannot read page_5.htm: " +
+                     std::string(std::strerror(EISDIR)) + "\r\n"))
+      << r.out;
+  EXPECT_FALSE(r.Says("processed 100%"));
+  EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
+
+  fs::remove(dir.File("page_5.htm"));
+  ExpectCompleteRun(dir.path(), SmallCollection);
+}
+
+// A name the file system refuses: a text whose name is 254 bytes long is
+// copied and converted, but the rewritten copy of its page
+// ("<name>_01.htm", 257 bytes) exceeds the 255 bytes a name may have.
+TEST(UnnoticedFailureTest, RefusedNameAdvisesRenamingTheText) {
+  TempDir dir;
+  std::string stem(250, 'n');
+  SmallCollection(dir.File("txt_in"));
+  WriteFile(dir.File("txt_in/" + stem + ".txt"), "words of a long name\n");
+  const auto texts = Snapshot(dir.File("txt_in"));
+
+  RunResult r = RunToEnd(Unattended(dir.path()));
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_TRUE(r.Says("\r\nThe run stopped: cannot create " + stem + "_01.htm: " +
+                     std::strerror(ENAMETOOLONG) + "\r\n"))
+      << r.out;
+  EXPECT_EQ(AdviceLine(r), "The system refuses that name: rename the text in txt_in (a "
+                           "shorter name, plain letters and digits), then start the "
+                           "program again.");
+  EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
 }
 
 // ---------------------------------------------------------------------------
@@ -343,7 +443,9 @@ TEST(LinksTest, LinksInsideTheWorkingFoldersAndHtmOut) {
   MarkAsUsed(prog);
   for (const char* name : {"check_01.txt", "dir_01.txt", "dir_cur.txt", "txt_file.txt",
                            "txt_file.list", "out_null.list", "txt_wrk.list",
-                           "key.select.txt", "page_01.htm", "wrd_01.txt"}) {
+                           "key.select.txt", "page_01.htm", "wrd_01.txt", "wrd_11_1.txt",
+                           "wrd_13_1.txt", "wrd_15.txt", "sort_output.txt", "file_s_1.txt",
+                           "f_promote.htm", "page_01_02.htm", "index.htm"}) {
     fs::create_symlink(outside + "/file.txt", prog + "/" + name);
   }
   const auto before = Snapshot(outside);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,30 @@ TEST_F(KeyWordListsTest, KeyOccurrenceFilesHoldEveryLineWithTheKeyText) {
   EXPECT_EQ(ReadFile("id00000000.txt"), Lines({w3[0]}));
   EXPECT_EQ(ReadFile("id00000004.txt"), Lines({w3[4]}));
 }
+
+#ifndef _WIN32  // links need extra rights on Windows
+// Every list is made anew where a link has its name, the placed group lists
+// included: the link's target, perhaps outside the program folder, keeps
+// its bytes, and the lists come out as before.
+TEST_F(KeyWordListsTest, ListsAreNeverWrittenThroughALink) {
+  namespace fs = std::filesystem;
+  TempDir outside;
+  WriteFile(outside.File("target.txt"), "precious");
+  std::map<std::string, std::string> made;
+  for (const char* name : {"wrd_11_1.txt", "wrd_13_2.txt", "wrd_15.txt", "wrd_12_1.txt",
+                           "wrd_14_1.txt", "wrd_24_2.txt", "id00000001.txt"}) {
+    made[name] = ReadFile(name);
+    fs::remove(name);
+    fs::create_symlink(outside.File("target.txt"), name);
+  }
+  RunKeyWordLists(state_, &data_);
+  EXPECT_EQ(ReadFile(outside.File("target.txt")), "precious");
+  for (const auto& [name, bytes] : made) {
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(name))) << name;
+    EXPECT_EQ(ReadFile(name), bytes) << name;
+  }
+}
+#endif
 
 TEST_F(KeyWordListsTest, PositionListsCarryTheNextPage) {
   EXPECT_EQ(ReadFile("wrd_24_1.txt"), Lines({

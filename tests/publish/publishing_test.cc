@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "common/io.h"
+#include "run/commands.h"
 #include "run/console.h"
 #include "test_util.h"
 
 using namespace docbase;
+using docbase_test::Exists;
 using docbase_test::ListDir;
 using docbase_test::ReadFile;
 using docbase_test::ScopedCwd;
@@ -85,6 +88,45 @@ TEST_F(PublishingTest, ResultsScreenAndItsPrompt) {
       "<...> any key to continue and end\r\n";
   EXPECT_EQ(console_.output(), want);
 }
+
+// A page that cannot be moved into htm_out (a folder there has its name;
+// emptying htm_out keeps folders) ends the run before the clean-up: the
+// page and those not yet published stay whole where they were made, and no
+// results screen says the indexing is done.
+TEST_F(PublishingTest, APageThatCannotBePublishedEndsTheRunAndIsKept) {
+  fs::create_directories("htm_out/index.htm/sub");
+  ClearWriteError();
+  Flow flow = RunPublishing(state_);
+  EXPECT_TRUE(flow.ended);
+  EXPECT_EQ(flow.exit_code, kExitFailure);
+  EXPECT_EQ(WriteError(), "cannot move index.htm to " + JoinPath("htm_out", "index.htm") +
+                              ": a folder has that name");
+  EXPECT_EQ(WriteErrorCause(), FailureCause::kFolder);
+  EXPECT_EQ(ReadFile("index.htm"), "content of index.htm");
+  EXPECT_EQ(ReadFile("s_1.htm"), "content of s_1.htm");
+  EXPECT_EQ(ReadFile("htm_out/i_2.htm"), "content of i_2.htm");  // published before
+  EXPECT_TRUE(Exists("wrd_01.txt"));                             // no clean-up
+  EXPECT_EQ(console_.output().find("Indexing is done."), std::string::npos);
+  ClearWriteError();
+}
+
+#ifdef __linux__
+// The page list cannot be read (its name has become a folder): the run ends
+// before any page is moved or any working file deleted.
+TEST_F(PublishingTest, APageListThatCannotBeReadEndsTheRun) {
+  fs::remove("dir_02.txt");
+  fs::create_directory("dir_02.txt");
+  ClearWriteError();
+  Flow flow = RunPublishing(state_);
+  EXPECT_TRUE(flow.ended);
+  EXPECT_EQ(flow.exit_code, kExitFailure);
+  EXPECT_EQ(WriteError().rfind("cannot read dir_02.txt: ", 0), 0u) << WriteError();
+  EXPECT_EQ(ListDir("htm_out"), std::vector<std::string>{});
+  EXPECT_EQ(ReadFile("page_01.htm"), "content of page_01.htm");
+  EXPECT_TRUE(Exists("wrd_01.txt"));
+  ClearWriteError();
+}
+#endif
 
 TEST_F(PublishingTest, MissingHtmOutIsMadeAgain) {
   fs::remove_all("htm_out");

@@ -151,23 +151,23 @@ TEST_F(CommandsTest, BareListingsInListingOrder) {
       {"*.htm", {}},
   };
   for (const Case& c : cases) {
-    ListBare("f", c.pattern, "out.txt");
+    EXPECT_TRUE(ListBare("f", c.pattern, "out.txt").ok());
     EXPECT_EQ(ReadCrlfLines("out.txt"), c.lines) << c.pattern;
   }
 }
 
 TEST_F(CommandsTest, BareListingAppendsAndNamesItself) {
-  ListBare("", "*.txt", "dir_01.txt");
+  EXPECT_TRUE(ListBare("", "*.txt", "dir_01.txt").ok());
   EXPECT_EQ(ReadCrlfLines("dir_01.txt"),
             std::vector<std::string>{"dir_01.txt"});
-  ListBare("f", "a.*", "dir_01.txt", /*append=*/true);
+  EXPECT_TRUE(ListBare("f", "a.*", "dir_01.txt", /*append=*/true).ok());
   EXPECT_EQ(ReadCrlfLines("dir_01.txt"),
             (std::vector<std::string>{"dir_01.txt", "a.txt"}));
 }
 
 TEST_F(CommandsTest, MissingFolderGivesAnEmptyListing) {
   WriteFile("out.txt", "old\r\n");
-  ListBare("nowhere", "*.txt", "out.txt");
+  EXPECT_TRUE(ListBare("nowhere", "*.txt", "out.txt").ok());
   EXPECT_TRUE(Exists("out.txt"));
   EXPECT_EQ(ReadFile("out.txt"), "");
 }
@@ -180,7 +180,7 @@ TEST_F(CommandsTest, ListingIntoMissingFolderWritesNothing) {
   std::string listing =
       "nowhere" + std::string(1, fs::path::preferred_separator) + "out.txt";
   testing::internal::CaptureStderr();
-  ListBare("f", "*.*", listing);
+  EXPECT_EQ(ListBare("f", "*.*", listing).cause(), FailureCause::kMissing);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("Cannot write " + listing), std::string::npos) << err;
@@ -190,7 +190,7 @@ TEST_F(CommandsTest, ListingIntoMissingFolderWritesNothing) {
 
 TEST_F(CommandsTest, FullListingNamesTheProgramNotThePath) {
   SetListedProgramName("www.site.org.exe");
-  ListFull("f", "", "full.txt");
+  EXPECT_TRUE(ListFull("f", "", "full.txt").ok());
   std::vector<std::string> lines = ReadCrlfLines("full.txt");
   std::vector<std::string> names = WithLink(
       {".hidden.txt", "a.txt", "B.txt", "c d.txt", "link.txt", "noext", "Sub"});
@@ -214,7 +214,7 @@ TEST_F(CommandsTest, FullListingNamesTheProgramNotThePath) {
 }
 
 TEST_F(CommandsTest, RecursiveListingHasAbsolutePathsFolderByFolder) {
-  ListRecursive("f", "rec.txt");
+  EXPECT_TRUE(ListRecursive("f", "rec.txt").ok());
   const char sep = fs::path::preferred_separator;
   std::string f = Cwd() + sep + "f" + sep;
   EXPECT_EQ(
@@ -226,26 +226,28 @@ TEST_F(CommandsTest, RecursiveListingHasAbsolutePathsFolderByFolder) {
 
 TEST_F(CommandsTest, MakeFolderOnExistingFolderChangesNothing) {
   testing::internal::CaptureStderr();
-  MakeFolder("f");
+  Status made = MakeFolder("f");
+  EXPECT_FALSE(made.ok());
+  EXPECT_EQ(made.cause(), FailureCause::kExists);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_TRUE(Exists("f/a.txt"));
-  MakeFolder("new");
+  EXPECT_TRUE(MakeFolder("new").ok());
   EXPECT_TRUE(IsFolder("new"));
 }
 
 TEST_F(CommandsTest, RemoveFolderKeepsAFolderThatIsNotEmpty) {
   testing::internal::CaptureStderr();
-  RemoveFolder("f");
+  EXPECT_FALSE(RemoveFolder("f").ok());
   EXPECT_NE(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(Exists("f/Sub/Deep.txt"));
   fs::create_directory("empty");
-  RemoveFolder("EMPTY");  // found without regard to letter case
+  EXPECT_TRUE(RemoveFolder("EMPTY").ok());  // found without regard to letter case
   EXPECT_FALSE(Exists("empty"));
 }
 
 TEST_F(CommandsTest, DeleteRemovesLinksButNotTheirTargetsNorFolders) {
-  DeleteFiles("f", "*.*");
+  EXPECT_TRUE(DeleteFiles("f", "*.*").ok());
   EXPECT_EQ(ListDir("f"), std::vector<std::string>{"Sub"});
   EXPECT_TRUE(Exists("f/Sub/Deep.txt"));
   EXPECT_EQ(ReadFile(outside_.File("target.txt")), "precious");
@@ -253,11 +255,13 @@ TEST_F(CommandsTest, DeleteRemovesLinksButNotTheirTargetsNorFolders) {
 
 TEST_F(CommandsTest, DeleteOfNothingComplainsOnce) {
   testing::internal::CaptureStderr();
-  DeleteFiles("f", "*.htm");
+  Status deleted = DeleteFiles("f", "*.htm");
+  EXPECT_EQ(deleted.cause(), FailureCause::kNoMatch);
+  EXPECT_TRUE(deleted.Ignoring({FailureCause::kNoMatch}).ok());
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   testing::internal::CaptureStderr();
-  DeleteEachFile("f", "*.htm");  // the loop is silent when nothing matches
+  EXPECT_TRUE(DeleteEachFile("f", "*.htm").ok());  // the loop is silent when nothing matches
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
@@ -273,7 +277,7 @@ TEST_F(CommandsTest, LowerCasedListedNamesStillOpen) {
       {"f/missing.txt", "f/missing.txt"},
   };
   for (const Case& c : cases) EXPECT_EQ(ResolveName(c.given), c.real);
-  DeleteFile("f/b.txt");
+  EXPECT_TRUE(DeleteFile("f/b.txt").ok());
   EXPECT_FALSE(Exists("f/B.txt"));
 }
 
@@ -282,7 +286,7 @@ TEST_F(CommandsTest, ExactNamePreferredOverOtherCase) {
   WriteFile("f/A.txt", "upper");
   EXPECT_EQ(ResolveName("f/a.txt"), "f/a.txt");
   EXPECT_EQ(ResolveName("f/A.txt"), "f/A.txt");
-  DeleteFile("f/a.txt");
+  EXPECT_TRUE(DeleteFile("f/a.txt").ok());
   EXPECT_EQ(ResolveName("f/a.txt"), "f/A.txt");  // the other case, once alone
 }
 
@@ -298,35 +302,35 @@ TEST_F(CommandsTest, LookupFollowsTheLayersOwnChanges) {
   // Each step changes the folder through the layer right after a lookup,
   // so a stale lookup table would give a wrong or vanished name.
   EXPECT_EQ(ResolveName("f/b.txt"), "f/B.txt");
-  RenameFile("f", "b.txt", "Renamed.txt");
+  EXPECT_TRUE(RenameFile("f", "b.txt", "Renamed.txt").ok());
   EXPECT_EQ(ResolveName("f/b.txt"), "f/b.txt");
   EXPECT_EQ(ResolveName("f/renamed.txt"), "f/Renamed.txt");
 
   WriteFile("f/X.txt", "upper");
   WriteFile("f/x.TXT", "mixed");
   EXPECT_EQ(ResolveName("f/x.txt"), "f/X.txt");
-  DeleteFile("f/x.txt");
+  EXPECT_TRUE(DeleteFile("f/x.txt").ok());
   EXPECT_EQ(ResolveName("f/x.txt"), "f/x.TXT");
-  DeleteFile("f/x.txt");
+  EXPECT_TRUE(DeleteFile("f/x.txt").ok());
   EXPECT_FALSE(Exists("f/X.txt") || Exists("f/x.TXT"));
 
-  EXPECT_TRUE(MoveFileTo("f/renamed.txt", "f/Sub/Moved.txt"));
+  EXPECT_TRUE(MoveFileTo("f/renamed.txt", "f/Sub/Moved.txt").ok());
   EXPECT_EQ(ResolveName("f/sub/moved.txt"), "f/Sub/Moved.txt");
-  EXPECT_TRUE(LinkOrCopy("f/sub/moved.txt", "f/Linked.txt"));
+  EXPECT_TRUE(LinkOrCopy("f/sub/moved.txt", "f/Linked.txt").ok());
   EXPECT_EQ(ResolveName("f/linked.txt"), "f/Linked.txt");
-  MakeFolder("f/NewDir");
+  EXPECT_TRUE(MakeFolder("f/NewDir").ok());
   EXPECT_EQ(ResolveName("f/newdir"), "f/NewDir");
 }
 
 TEST_F(CommandsTest, CopyReplacesAnExistingName) {
   fs::create_directory("dest");
   WriteFile("dest/A.TXT", "old");
-  CopyFiles("f", "a.txt", "dest");
+  EXPECT_TRUE(CopyFiles("f", "a.txt", "dest").ok());
   EXPECT_EQ(ListDir("dest"), std::vector<std::string>{"A.TXT"});
   EXPECT_EQ(ReadFile("dest/A.TXT"), "a");
 
   WriteFile("copy.txt", "old");
-  EXPECT_TRUE(CopyFileTo("f/c d.txt", "copy.txt"));
+  EXPECT_TRUE(CopyFileTo("f/c d.txt", "copy.txt").ok());
   EXPECT_EQ(ReadFile("copy.txt"), "cd");
 }
 
@@ -334,7 +338,7 @@ TEST_F(CommandsTest, CopyNeverWritesThroughALink) {
   if (!kPosixFileSystem) GTEST_SKIP() << kNeedsPosix;
   fs::create_directory("dest");
   fs::create_symlink(outside_.File("target.txt"), "dest/a.txt");
-  CopyFiles("f", "a.txt", "dest");
+  EXPECT_TRUE(CopyFiles("f", "a.txt", "dest").ok());
   EXPECT_EQ(ReadFile(outside_.File("target.txt")), "precious");
   EXPECT_EQ(ReadFile("dest/a.txt"), "a");
 }
@@ -343,34 +347,35 @@ TEST_F(CommandsTest, CopyNeverWritesThroughALink) {
 // as a failed write, which ends the run with the file's name.
 TEST_F(CommandsTest, FailedCopyIsAFailedWrite) {
   ClearWriteError();
-  EXPECT_FALSE(CopyFileTo("f/a.txt", "missing/a.txt"));
+  EXPECT_EQ(CopyFileTo("f/a.txt", "missing/a.txt").cause(), FailureCause::kMissing);
   EXPECT_EQ(WriteError().rfind("cannot write missing/a.txt: ", 0), 0u) << WriteError();
   ClearWriteError();
 #ifdef __linux__
   // A disk that is full: the cause is named, not a vague I/O error.
-  EXPECT_FALSE(CopyFileTo("f/a.txt", "/dev/full"));
+  EXPECT_EQ(CopyFileTo("f/a.txt", "/dev/full").cause(), FailureCause::kNoRoom);
   EXPECT_EQ(WriteError(), "cannot write /dev/full: No space left on device");
   ClearWriteError();
 #endif
-  EXPECT_TRUE(CopyFileTo("f/a.txt", "copy.txt"));
+  EXPECT_TRUE(CopyFileTo("f/a.txt", "copy.txt").ok());
   EXPECT_EQ(WriteError(), "");
 }
 
 TEST_F(CommandsTest, RenameOntoAnExistingNameDoesNothing) {
-  RenameFile("f", "a.txt", "b.TXT");  // B.txt exists, letter case ignored
+  // B.txt exists, letter case ignored.
+  EXPECT_EQ(RenameFile("f", "a.txt", "b.TXT").cause(), FailureCause::kExists);
   EXPECT_EQ(ReadFile("f/a.txt"), "a");
   EXPECT_EQ(ReadFile("f/B.txt"), "bee");
-  RenameFile("f", "C D.TXT", "c_d.txt");
+  EXPECT_TRUE(RenameFile("f", "C D.TXT", "c_d.txt").ok());
   EXPECT_FALSE(Exists("f/c d.txt"));
   EXPECT_EQ(ReadFile("f/c_d.txt"), "cd");
 }
 
 TEST_F(CommandsTest, MoveAndLinkReplaceTheTarget) {
   WriteFile("dst.txt", "old");
-  EXPECT_TRUE(MoveFileTo("f/a.txt", "dst.txt"));
+  EXPECT_TRUE(MoveFileTo("f/a.txt", "dst.txt").ok());
   EXPECT_FALSE(Exists("f/a.txt"));
   EXPECT_EQ(ReadFile("dst.txt"), "a");
-  EXPECT_TRUE(LinkOrCopy("f/B.txt", "dst.txt"));
+  EXPECT_TRUE(LinkOrCopy("f/B.txt", "dst.txt").ok());
   EXPECT_EQ(ReadFile("dst.txt"), "bee");
   EXPECT_TRUE(Exists("f/B.txt"));
 }
@@ -378,45 +383,46 @@ TEST_F(CommandsTest, MoveAndLinkReplaceTheTarget) {
 TEST_F(CommandsTest, DeleteListedFileStaysInsideItsFolder) {
   const char sep = fs::path::preferred_separator;
   std::string f = AsciiLower(Cwd() + sep + "f" + sep);
-  DeleteListedFile("f", f + "b.txt");
+  EXPECT_TRUE(DeleteListedFile("f", f + "b.txt").ok());
   EXPECT_FALSE(Exists("f/B.txt"));
-  DeleteListedFile("f", f + "sub");  // a folder is left to rd
+  EXPECT_TRUE(DeleteListedFile("f", f + "sub").ok());  // a folder is left to rd
   EXPECT_TRUE(Exists("f/Sub"));
-  DeleteListedFile("f", f + "link.txt");
+  Status link_deleted = DeleteListedFile("f", f + "link.txt");
+  EXPECT_EQ(link_deleted.ok(), kPosixFileSystem);  // the fixture's link, POSIX only
   EXPECT_FALSE(Exists("f/link.txt"));
   EXPECT_EQ(ReadFile(outside_.File("target.txt")), "precious");
 
   WriteFile("keep.txt", "k");
-  DeleteListedFile("f", AsciiLower(Cwd()) + sep + "keep.txt");
-  DeleteListedFile("f", f + ".." + sep + "keep.txt");
-  DeleteListedFile("f", outside_.File("target.txt"));
+  EXPECT_FALSE(DeleteListedFile("f", AsciiLower(Cwd()) + sep + "keep.txt").ok());
+  EXPECT_FALSE(DeleteListedFile("f", f + ".." + sep + "keep.txt").ok());
+  EXPECT_FALSE(DeleteListedFile("f", outside_.File("target.txt")).ok());
   EXPECT_TRUE(Exists("keep.txt"));
   EXPECT_TRUE(Exists(outside_.File("target.txt")));
 }
 
 TEST_F(CommandsTest, FindAndFindstrKeepTheExeLines) {
   WriteFile("check_01.txt", "one.EXE\r\nnone\r\nx.exe y\r\n");
-  FindExe("check_01.txt", "check_02.txt", true);
+  EXPECT_TRUE(FindExe("check_01.txt", "check_02.txt", true).ok());
   EXPECT_EQ(ReadCrlfLines("check_02.txt"),
             (std::vector<std::string>{"---------- CHECK_01.TXT", "one.EXE",
                                       "x.exe y"}));
-  FindExe("check_01.txt", "check_02.txt", false);
+  EXPECT_TRUE(FindExe("check_01.txt", "check_02.txt", false).ok());
   EXPECT_EQ(ReadCrlfLines("check_02.txt"),
             (std::vector<std::string>{"one.EXE", "x.exe y"}));
 }
 
 TEST_F(CommandsTest, SortWithAndWithoutCase) {
   WriteFile("in.txt", "b\nA\na\nB\n");
-  SortFile("in.txt", "plain.txt", false);
+  EXPECT_TRUE(SortFile("in.txt", "plain.txt", false).ok());
   EXPECT_EQ(ReadCrlfLines("plain.txt"),
             (std::vector<std::string>{"A", "B", "a", "b"}));
-  SortFile("in.txt", "folded.txt", true);
+  EXPECT_TRUE(SortFile("in.txt", "folded.txt", true).ok());
   EXPECT_EQ(ReadCrlfLines("folded.txt"),
             (std::vector<std::string>{"A", "a", "B", "b"}));
 }
 
 TEST_F(CommandsTest, CurrentDirectoryAsOneLine) {
-  WriteCurrentDir("key.select.txt");
+  EXPECT_TRUE(WriteCurrentDir("key.select.txt").ok());
   EXPECT_EQ(ReadFile("key.select.txt"), Cwd() + "\r\n");
 }
 

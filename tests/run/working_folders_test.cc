@@ -90,8 +90,12 @@ TEST_F(WorkingFoldersTest, EmptyingKeepsSubfoldersAndLinkTargets) {
 #ifndef _WIN32  // links need extra rights on Windows
   fs::create_symlink(outside.File("t.txt"), "w/link.txt");
 #endif
-  EmptyFolder("w");
+  EXPECT_TRUE(EmptyFolder("w").ok());
   EXPECT_EQ(ListDir("w"), std::vector<std::string>{"sub"});
+  // Emptying a folder that is gone or empty is the interpreter's complaint
+  // only, no failure.
+  EXPECT_TRUE(EmptyFolder("w/sub").ok());
+  EXPECT_TRUE(EmptyFolder("gone").ok());
   EXPECT_EQ(ReadFile(outside.File("t.txt")), "keep");
 }
 
@@ -117,7 +121,9 @@ TEST_F(WorkingFoldersTest, WorkingFoldersThatAreLinksAreRemovedAsLinks) {
     EXPECT_EQ(ListDir(outside.File(folder)), (std::vector<std::string>{"keep.txt", "sub"}))
         << folder;
   }
-  EXPECT_FALSE(RemoveFolderLink("txt_wrk"));
+  bool was_link = true;
+  EXPECT_TRUE(RemoveFolderLink("txt_wrk", &was_link).ok());
+  EXPECT_FALSE(was_link);
 }
 #endif
 
@@ -222,7 +228,7 @@ TEST_F(WorkingFoldersTest, StaleFileRemoval) {
     WriteFile(f, "x");
   }
   RunState state;
-  RemoveStaleFiles(state);
+  EXPECT_FALSE(RemoveStaleFiles(state).ended);
   std::vector<std::string> left = ListDir(".");
   EXPECT_EQ(left, (std::vector<std::string>{"dir_01.txt", "keep.log", "noext",
                                             "txt_in"}));

@@ -6,6 +6,11 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
+
+#include "common/io.h"
 #include "common/numbers.h"
 
 #include "site/fragments.h"
@@ -166,6 +171,32 @@ TEST_F(PageRenderingTest, MissingListLeavesPagesAlone) {
   EXPECT_EQ(ReadFile("page_01.htm"), page);
   EXPECT_FALSE(docbase_test::Exists("page_01_02.htm"));
 }
+
+#ifdef __linux__
+// A numbered page that cannot be replaced by its rendering (here a mount
+// point, which cannot be removed) ends the run: the failure names the page,
+// the page keeps its bytes, and no later page is rendered.
+TEST_F(PageRenderingTest, APageThatCannotBeReplacedStopsTheRendering) {
+  const std::string page = "<body>\r\n<br>alpha\r\n</body>\r\n";
+  WriteFile("page_01.htm", page);
+  WriteFile("page_02.htm", page);
+  WriteFile("wrd_24_1.txt",
+            "\"page_01.htm\",\"         2\",\"     5\",\"alpha\",\"id00000001\",\"1\",\"page_02.htm\"\r\n"
+            "\"page_02.htm\",\"         2\",\"     5\",\"alpha\",\"id00000001\",\"2\",\"\"\r\n");
+  if (mount("page_01.htm", "page_01.htm", nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "cannot bind-mount a file here";
+  }
+  ClearWriteError();
+  RunState state;
+  RenderGroup(state, IndexData(), 1);
+  std::string error = WriteError();
+  umount2("page_01.htm", MNT_DETACH);
+  ClearWriteError();
+  EXPECT_EQ(error.rfind("cannot replace page_01.htm: ", 0), 0u) << error;
+  EXPECT_EQ(ReadFile("page_01.htm"), page);
+  EXPECT_EQ(ReadFile("page_02.htm"), page);
+}
+#endif
 
 // On a line longer than 999999 bytes the column fields grow past their
 // width, and the list's byte order puts them out of column order; the page
