@@ -220,6 +220,7 @@ class KeyWordLists {
       if (key != last_key && f[0].find("page_") != std::string_view::npos) {
         IndexData::KeySummary s;
         s.key.assign(key);
+        s.word_length = static_cast<uint32_t>(f[3].size());
         data_.keys.push_back(std::move(s));
         last_key.assign(key);
       }

@@ -2,6 +2,7 @@
 // deletes the working files and folders and shows the results screen.
 #include "publish/publishing.h"
 
+#include <cstdio>
 #include <string>
 
 #include "common/ascii.h"
@@ -10,6 +11,7 @@
 #include "run/commands.h"
 #include "run/console.h"
 #include "run/key_prompt.h"
+#include "run/page_layout.h"
 #include "run/progress.h"
 #include "run/startup.h"
 #include "run/working_folders.h"
@@ -61,7 +63,9 @@ Flow RunPublishing(RunState& state) {
   // copy of a text named like s_x.txt must not join the document base.
   Publish("files_list.htm");
   for (long g = 1; g <= state.page_groups; ++g) Publish("i_" + Decimal(g) + ".htm");
-  Publish("index.htm");
+  for (size_t part = 0; part < IndexPartCount(state); ++part) {
+    Publish(IndexPartFileName(part));
+  }
   for (long g = 1; g <= state.page_groups; ++g) Publish("s_" + Decimal(g) + ".htm");
   // A page that could not be published must not be deleted with the working
   // files: the driver reports the failed write and the run ends here.
@@ -82,6 +86,16 @@ Flow RunPublishing(RunState& state) {
   }
 
   Progress(state, 100);
+  // A page too large for a browser is named on standard error, right above
+  // the results screen, where a console window still shows it.
+  std::string hint = LargePageHint(state);
+  if (!hint.empty()) {
+    console.Flush();
+    std::fflush(stdout);
+    hint += "\r\n";
+    std::fwrite(hint.data(), 1, hint.size(), stderr);
+    std::fflush(stderr);
+  }
   console.Line("");
   console.Line("============ INDEXING RESULTS ===========");
   console.Line("");

@@ -288,6 +288,7 @@ void GroupRenderer::FinishPage() {
     out_.Line(line);
   }
   in_.Close();
+  state_.NotePageSize(page_, out_.bytes());
   out_.Close();
   LinkOrCopy(out_path_, page_path_);
   has_page_ = false;
