@@ -102,35 +102,47 @@ describe('key-word index entries', () => {
 });
 
 describe('all-words index', () => {
-  // The last word of the page gets the closing cross-link, without a count.
-  const cases = [
-    { word: 'the', group: 1 },
-    { word: 'the', group: 2 },
-    { word: 'Soča', group: 1 },
-  ];
-  for (const c of cases) {
-    it(`cross-link of "${c.word}" to group ${c.group} lands on its key-word index entry`, async () => {
-      const e = entries.find((x) => x.word.toLowerCase() === c.word.toLowerCase() && x.group === c.group);
-      assert.ok(e, `"${c.word}" is in no entry of group ${c.group}`);
+  // Every group that holds the word gets a cross-link; the last word of the
+  // page gets the closing cross-link, without a count.
+  for (const word of ['the', 'Soča']) {
+    it(`cross-links of "${word}" land on its key-word index entry in every group holding it`, async () => {
+      const mine = entries.filter((x) => x.word.toLowerCase() === word.toLowerCase());
+      const groups = [...new Set(mine.map((x) => x.group))].sort((a, b) => a - b);
+      assert.ok(groups.length >= 1, `"${word}" is in no entry`);
+      if (word === 'the') assert.ok(groups.length >= 2, 'a word in two groups or more');
       const page = await open('index.htm');
-      const link = page.locator(`a[href="i_${c.group}.htm#${e.key}"]`);
-      assert.equal(await link.count(), 1);
-      const m = /^\(i_(\d+),\s+(\d+)\)$/.exec((await link.textContent()).trim());
-      assert.ok(m, `cross-link text ${await link.textContent()}`);
-      const total = entries.filter((x) => x.key === e.key && x.group === c.group)
-          .reduce((sum, x) => sum + x.count, 0);
-      assert.deepEqual([Number(m[1]), Number(m[2])], [c.group, total],
-          'the cross-link counts the occurrences of the word in its group');
+      for (const group of groups) {
+        const e = mine.find((x) => x.group === group);
+        await page.goto(server.base + 'index.htm');
+        const link = page.locator(`a[href="i_${group}.htm#${e.key}"]`);
+        assert.equal(await link.count(), 1, `one cross-link of "${word}" to group ${group}`);
+        const m = /^\(i_(\d+),\s+(\d+)\)$/.exec((await link.textContent()).trim());
+        assert.ok(m, `cross-link text ${await link.textContent()}`);
+        const total = entries.filter((x) => x.key === e.key && x.group === group)
+            .reduce((sum, x) => sum + x.count, 0);
+        assert.deepEqual([Number(m[1]), Number(m[2])], [group, total],
+            'the cross-link counts the occurrences of the word in its group');
 
-      await clickAndLoad(page, link);
-      assert.equal(fileName(page), `i_${c.group}.htm`);
-      assert.equal(new URL(page.url()).hash, '#' + e.key);
-      const first = page.locator(`[id="${e.key}"]`).first();
-      assert.equal(await first.textContent(), e.word);
-      assert.ok(await inView(page, e.key), `${e.key} is not scrolled into view`);
+        await clickAndLoad(page, link);
+        assert.equal(fileName(page), `i_${group}.htm`);
+        assert.equal(new URL(page.url()).hash, '#' + e.key);
+        const first = page.locator(`[id="${e.key}"]`).first();
+        assert.equal(await first.textContent(), e.word);
+        assert.ok(await inView(page, e.key), `${e.key} is not scrolled into view`);
+      }
       await page.close();
     });
   }
+
+  it('every group with entries is reached by a cross-link', async () => {
+    const page = await open('index.htm');
+    const targets = await page.locator('a[id]').evaluateAll(
+        (as) => as.map((a) => a.getAttribute('href')));
+    const reached = new Set(targets.map((h) => Number(/^i_(\d+)\.htm#/.exec(h)[1])));
+    const holding = new Set(entries.map((e) => e.group));
+    assert.deepEqual([...reached].sort((a, b) => a - b), [...holding].sort((a, b) => a - b));
+    await page.close();
+  });
 
   it('the closing cross-link shows no count and still lands on its entry', async () => {
     const page = await open('index.htm');
