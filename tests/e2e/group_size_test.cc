@@ -448,6 +448,20 @@ TEST(GroupSizeAuto, GroupsStayWithinTheBudgetAndTheIndexIsCutIntoLinkedParts) {
   }
   EXPECT_EQ(words, whole_words);
 
+  // The size is the largest that fits: one page more per group gives a
+  // key-word index or search page at the budget or above (the estimate may
+  // miss by a little).
+  TempDir larger;
+  DistinctWordTexts(larger.path(), 12, 70);
+  ASSERT_EQ(RunWith(larger.path(), {"--group-size", std::to_string(size + 1)}).status, 0);
+  uintmax_t largest = 0;
+  for (const std::string& name : docbase_test::ListDir(larger.path() + "/htm_out")) {
+    if (name.rfind("i_", 0) == 0 || name.rfind("s_", 0) == 0) {
+      largest = std::max(largest, fs::file_size(Out(larger.path(), name)));
+    }
+  }
+  EXPECT_GT(largest, static_cast<uintmax_t>(budget) * 95 / 100);
+
   // Every index link of the key-word index and search pages leads to the
   // part that holds its key.
   const std::regex link(R"lit(href="(index(?:_\d+)?\.htm)#(id\d+)")lit");
