@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the browser tests: builds docbase (Release), makes document bases from
 # copies of the bundled sample in a temporary folder (as it is, in page groups
-# of 2, and in page groups of 2 with the large pages cut into blocks) and
-# clicks through each in headless Chromium. Installs nothing: it needs
+# of 2, in page groups of 2 with the large pages cut into blocks, and with
+# --group-size auto at a budget small enough for groups of 2 and an all-words
+# index in parts) and clicks through each in headless Chromium. Installs nothing: it needs
 # /usr/bin/chromium (Debian's package chromium) and tests/browser/node_modules
 # (npm ci there), and fails when either is missing.
 #   DOCBASE_HTM_OUT=DIR   test that document base instead of making them
@@ -38,6 +39,7 @@ bases=(
   "sample|"
   "groups_of_2|--group-size 2"
   "groups_of_2_blocks|--group-size 2 --block-lines 5"
+  "auto_parts|--group-size auto --page-bytes 20000"
 )
 status=0
 for entry in "${bases[@]}"; do
@@ -52,7 +54,7 @@ for entry in "${bases[@]}"; do
   fi
   echo "== document base: $name ${opts[*]}"
   blocks=0
-  case "$name" in *blocks*) blocks=1 ;; esac
+  case "$name" in *blocks*) blocks=1 ;; auto*) blocks=some ;; esac
   if ! (cd "$root/tests/browser" &&
         DOCBASE_HTM_OUT="$work/$name/htm_out" DOCBASE_EXPECT_BLOCKS=$blocks node --test); then
     status=1

@@ -238,11 +238,10 @@ void WriteAllWordsIndex(RunState& state, const IndexData& data) {
     have_line = in.Next(&line);
   }
   links.ClosingCrossLink(current_key, current_group);
+  // The block ends after a <br>, where its edge adds no line break.
+  if (parts > 1) out.Line("<br>");
   blocks.End();
-  if (parts > 1) {
-    out.Line("<br>");
-    WritePartLinks(out, part, parts);
-  }
+  WritePartLinks(out, part, parts);
   out.Line("</body>");
   out.Line("</html>");
   state.NotePageSize(out.path(), out.bytes());

@@ -6,7 +6,7 @@
 const assert = require('node:assert/strict');
 const { describe, it, before, after } = require('node:test');
 const {
-  htmOutDir, listNumberedPages, startServer, launchBrowser, watchErrors,
+  htmOutDir, listNumberedPages, listIndexParts, startServer, launchBrowser, watchErrors,
   clickAndLoad, fileName, assertHighlighted, readAllIndexEntries,
 } = require('./support');
 
@@ -113,9 +113,16 @@ describe('all-words index', () => {
       const page = await open('index.htm');
       for (const group of groups) {
         const e = mine.find((x) => x.group === group);
-        await page.goto(server.base + 'index.htm');
-        const link = page.locator(`a[href="i_${group}.htm#${e.key}"]`);
-        assert.equal(await link.count(), 1, `one cross-link of "${word}" to group ${group}`);
+        // The part of the all-words index that holds the word.
+        const selector = `a[href="i_${group}.htm#${e.key}"]`;
+        let found = 0;
+        for (const part of listIndexParts(dir)) {
+          await page.goto(server.base + part);
+          found = await page.locator(selector).count();
+          if (found > 0) break;
+        }
+        const link = page.locator(selector);
+        assert.equal(found, 1, `one cross-link of "${word}" to group ${group}`);
         const m = /^\(i_(\d+),\s+(\d+)\)$/.exec((await link.textContent()).trim());
         assert.ok(m, `cross-link text ${await link.textContent()}`);
         const total = entries.filter((x) => x.key === e.key && x.group === group)
@@ -136,16 +143,42 @@ describe('all-words index', () => {
 
   it('every group with entries is reached by a cross-link', async () => {
     const page = await open('index.htm');
-    const targets = await page.locator('a[id]').evaluateAll(
-        (as) => as.map((a) => a.getAttribute('href')));
+    const targets = [];
+    for (const part of listIndexParts(dir)) {
+      await page.goto(server.base + part);
+      targets.push(...await page.locator('a[id]').evaluateAll(
+          (as) => as.map((a) => a.getAttribute('href'))));
+    }
     const reached = new Set(targets.map((h) => Number(/^i_(\d+)\.htm#/.exec(h)[1])));
     const holding = new Set(entries.map((e) => e.group));
     assert.deepEqual([...reached].sort((a, b) => a - b), [...holding].sort((a, b) => a - b));
     await page.close();
   });
 
+  it('the parts of the all-words index link to one another in order', async () => {
+    const parts = listIndexParts(dir);
+    const page = await open(parts[0]);
+    const next = () => page.getByRole('link', { name: 'Next', exact: true });
+    const seen = [fileName(page)];
+    while (await next().count() > 0) {
+      assert.ok(seen.length <= parts.length, 'Next goes round in a circle');
+      await clickAndLoad(page, next().first());
+      seen.push(fileName(page));
+    }
+    assert.deepEqual(seen, parts);
+    const back = [fileName(page)];
+    while (await page.getByRole('link', { name: 'Before', exact: true }).count() > 0) {
+      assert.ok(back.length <= parts.length, 'Before goes round in a circle');
+      await clickAndLoad(page, page.getByRole('link', { name: 'Before', exact: true }).last());
+      back.push(fileName(page));
+    }
+    assert.deepEqual(back, [...parts].reverse());
+    await page.close();
+  });
+
   it('the closing cross-link shows no count and still lands on its entry', async () => {
-    const page = await open('index.htm');
+    const parts = listIndexParts(dir);
+    const page = await open(parts[parts.length - 1]);
     const last = page.locator('a[id]').last();
     const text = (await last.textContent()).trim();
     assert.match(text, /^\(i_\d+\)$/);

@@ -96,7 +96,10 @@ describe('block structure', () => {
   // Made with --block-lines, the key-word index, search and all-words pages
   // are cut into <div> blocks; every link and anchor stands where it stands
   // with the blocks taken away.
-  const blocked = process.env.DOCBASE_EXPECT_BLOCKS === '1';
+  // DOCBASE_EXPECT_BLOCKS: 1 = several pages cut into several blocks; some =
+  // blocks where the pages are large enough; unset or 0 = no blocks.
+  const expect = process.env.DOCBASE_EXPECT_BLOCKS || '0';
+  const blocked = expect !== '0';
   it(blocked ? 'blocks leave the rendered text as it is' : 'no blocks without --block-lines', async () => {
     const names = pages.filter((n) => /^(i_\d+|s_\d+|index(_\d+)?)\.htm$/.test(n));
     let cut = 0;
@@ -124,6 +127,6 @@ describe('block structure', () => {
       assert.ok(r.same, `${name}: the blocks move the page's links: ${r.where}`);
       if (r.divs > 1) cut++;
     }
-    if (blocked) assert.ok(cut >= 3, `only ${cut} pages cut into several blocks`);
+    if (expect === '1') assert.ok(cut >= 3, `only ${cut} pages cut into several blocks`);
   });
 });
