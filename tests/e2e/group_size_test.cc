@@ -285,6 +285,49 @@ TEST(GroupSize, AdvertisingBlockFollowsEvery101stEntryAcrossGroups) {
   EXPECT_LT(entries_on_page_before_first_ad[1], 101);
 }
 
+// The queries of the web_search links of s_1.htm, s_2.htm ... in order.
+std::vector<std::string> SearchQueries(const std::string& dir) {
+  std::vector<std::string> queries;
+  for (size_t g = 1; Exists(Out(dir, "s_" + std::to_string(g) + ".htm")); ++g) {
+    for (const std::string& line : ReadCrlfLines(Out(dir, "s_" + std::to_string(g) + ".htm"))) {
+      if (line.find("\"> web_search </a>") != std::string::npos) queries.push_back(line);
+    }
+  }
+  return queries;
+}
+
+TEST(GroupSize, RandomQueriesContinueAcrossGroups) {
+  // Lines of 40 and 50 words draw their queries from the one pseudo-random
+  // sequence of the run: cut into groups, the search pages together hold
+  // the same queries as one group does.
+  std::vector<std::string> queries[2];
+  const char* sizes[2] = {"2", "50"};
+  for (int run = 0; run < 2; ++run) {
+    TempDir dir;
+    fs::create_directories(dir.File("txt_in"));
+    for (int t = 0; t < 5; ++t) {
+      std::string text = "title " + std::to_string(t) + "\n";
+      for (int l = 0; l < 3; ++l) {
+        for (int w = 0; w < 40 + 10 * (l % 2); ++w) {
+          text += "w" + std::to_string((t * 7 + l * 3 + w * 11) % 97) + " ";
+        }
+        text += "\n";
+      }
+      WriteFile(dir.File("txt_in/t" + std::to_string(t) + ".txt"), text);
+    }
+    RunResult r = RunWith(dir.path(), {"--group-size", sizes[run]});
+    ASSERT_EQ(r.status, 0) << r.err;
+    queries[run] = SearchQueries(dir.path());
+  }
+  ASSERT_EQ(queries[0].size(), queries[1].size());
+  ASSERT_GT(queries[0].size(), 15u);
+  EXPECT_EQ(queries[0], queries[1]);
+  // The long lines' queries are drawn: they begin with a blank.
+  EXPECT_GE(std::count_if(queries[0].begin(), queries[0].end(),
+                          [](const std::string& q) { return q.find("?q= w") != std::string::npos; }),
+            15);
+}
+
 // The lines of the block markup.
 bool IsBlockLine(const std::string& line) {
   return line == "<div>" || line == "</div><div>" || line == "</div>";
