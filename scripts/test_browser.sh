@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Runs the browser tests: builds docbase (Release), makes a document base from
-# a copy of the bundled sample in a temporary folder and clicks through it in
-# headless Chromium. Installs nothing: it needs /usr/bin/chromium (Debian's
-# package chromium) and tests/browser/node_modules (npm ci there), and fails
-# when either is missing.
-#   DOCBASE_HTM_OUT=DIR   test that document base instead of making one
+# Runs the browser tests: builds docbase (Release), makes document bases from
+# copies of the bundled sample in a temporary folder (as it is, in page groups
+# of 2, in page groups of 2 with the large pages cut into blocks, and with
+# --group-size auto at a budget small enough for groups of 2 and an all-words
+# index in parts) and clicks through each in headless Chromium. Installs nothing: it needs
+# /usr/bin/chromium (Debian's package chromium) and tests/browser/node_modules
+# (npm ci there), and fails when either is missing.
+#   DOCBASE_HTM_OUT=DIR   test that document base instead of making them
+#                         (DOCBASE_EXPECT_BLOCKS=1 when it has blocks)
 #   DOCBASE_BUILD_DIR=DIR build docbase there (default build/release)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,23 +21,43 @@ if [ ! -d "$root/tests/browser/node_modules/playwright-core" ]; then
   exit 1
 fi
 
-if [ -z "${DOCBASE_HTM_OUT:-}" ]; then
-  build="${DOCBASE_BUILD_DIR:-$root/build/release}"
-  if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDOCBASE_TESTS=OFF >/dev/null
-  fi
-  cmake --build "$build" -j2 --target docbase
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  mkdir "$work/base"
-  cp -r "$root/examples/sample/txt_in" "$work/base/"
-  if ! "$build/docbase" -C "$work/base" --yes --address "" </dev/null >"$work/run.log" 2>&1; then
-    cat "$work/run.log" >&2
-    echo "browser tests: docbase failed on the sample" >&2
-    exit 1
-  fi
-  export DOCBASE_HTM_OUT="$work/base/htm_out"
+if [ -n "${DOCBASE_HTM_OUT:-}" ]; then
+  cd "$root/tests/browser"
+  exec node --test
 fi
 
-cd "$root/tests/browser"
-node --test
+build="${DOCBASE_BUILD_DIR:-$root/build/release}"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDOCBASE_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j2 --target docbase
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# name, then the options of its run
+bases=(
+  "sample|"
+  "groups_of_2|--group-size 2"
+  "groups_of_2_blocks|--group-size 2 --block-lines 5"
+  "auto_parts|--group-size auto --page-bytes 20000"
+)
+status=0
+for entry in "${bases[@]}"; do
+  name=${entry%%|*}
+  read -r -a opts <<<"${entry#*|}"
+  mkdir "$work/$name"
+  cp -r "$root/examples/sample/txt_in" "$work/$name/"
+  if ! "$build/docbase" -C "$work/$name" --yes --address "" "${opts[@]}" </dev/null >"$work/$name.log" 2>&1; then
+    cat "$work/$name.log" >&2
+    echo "browser tests: docbase failed on the sample ($name)" >&2
+    exit 1
+  fi
+  echo "== document base: $name ${opts[*]}"
+  blocks=0
+  case "$name" in *blocks*) blocks=1 ;; auto*) blocks=some ;; esac
+  if ! (cd "$root/tests/browser" &&
+        DOCBASE_HTM_OUT="$work/$name/htm_out" DOCBASE_EXPECT_BLOCKS=$blocks node --test); then
+    status=1
+  fi
+done
+exit $status

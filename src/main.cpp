@@ -10,6 +10,7 @@
 #include "run/commands.h"
 #include "run/console.h"
 #include "run/driver.h"
+#include "run/page_layout.h"
 #include "run/run_state.h"
 
 #ifdef _WIN32
@@ -24,8 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kUsage =
     "usage: docbase [-C DIR] [-y] [--address TEXT] [--program-name NAME] "
-    "[--sort-chunk-lines N] [--sort-merge-width F] [--stats] [--keep-work] "
-    "[-h] [--version]";
+    "[--sort-chunk-lines N] [--sort-merge-width F] [--group-size N|auto] "
+    "[--block-lines N] [--page-bytes N] [--stats] [--keep-work] [-h] [--version]";
 
 constexpr std::string_view kHelp[] = {
     "Indexes the UTF-8 texts in the subfolder txt_in of the program folder",
@@ -40,6 +41,22 @@ constexpr std::string_view kHelp[] = {
     "  --program-name NAME    the built-in program name",
     "  --sort-chunk-lines N   lines in one chunk of the sort (default 2000)",
     "  --sort-merge-width F   files merged at once by the sort (default 50)",
+  "  --group-size N         pages in one page group, at least 2 (default: as",
+  "                         many as there are input files); each group has",
+  "                         its own key-word index page i_N and search page",
+  "                         s_N",
+  "  --group-size auto      groups of the largest size (at least 2) whose",
+  "                         i_N and s_N pages stay within the byte budget,",
+  "                         as estimated from the occurrences of each page;",
+  "                         the all-words index is cut into linked parts",
+  "                         (index.htm, index_2.htm ...) within the budget,",
+  "                         and --block-lines is 500 unless given",
+  "  --block-lines N        cut the index, search and all-words pages into",
+  "                         <div> blocks of about N lines, between whole",
+  "                         entries, so that browsers load large pages",
+  "                         quickly (default 0: no blocks)",
+  "  --page-bytes N         the byte budget of a page under --group-size auto",
+  "                         (default 8000000)",
     "  --stats                print the time and bytes of each phase",
     "  --keep-work            leave the working files and folders in place",
     "  -h, --help             show this help",
@@ -148,11 +165,33 @@ int main(int argc, char** argv) {
       if (!take(&text) || !ParseCount(text, 2, &options.sort_merge_width)) {
         return BadUsage(arg + " needs a whole number of at least 2");
       }
+    } else if (arg == "--group-size") {
+      std::string text;
+      if (!take(&text)) return BadUsage(arg + " needs a whole number of at least 2 or auto");
+      if (text == "auto") {
+        options.group_size_auto = true;
+        options.group_size = 0;
+      } else if (ParseCount(text, 2, &options.group_size)) {
+        options.group_size_auto = false;
+      } else {
+        return BadUsage(arg + " needs a whole number of at least 2 or auto");
+      }
+    } else if (arg == "--page-bytes") {
+      std::string text;
+      if (!take(&text) || !ParseCount(text, 1, &options.page_bytes)) {
+        return BadUsage(arg + " needs a whole number of at least 1");
+      }
+    } else if (arg == "--block-lines") {
+      std::string text;
+      if (!take(&text) || !ParseCount(text, 0, &options.block_lines)) {
+        return BadUsage(arg + " needs a whole number of at least 0");
+      }
     } else {
       return BadUsage("unknown option " + arg);
     }
   }
 
+  state.block_lines = docbase::BlockLinesInForce(options);
   state.program_path = ExecutablePath(argc > 0 ? argv[0] : nullptr);
   state.executable_name =
       docbase::NativePath(argc > 0 ? argv[0] : "docbase").filename().string();

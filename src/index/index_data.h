@@ -28,6 +28,7 @@ class IndexData {
     uint32_t first_pair = 0;   ///< index into pairs
     uint32_t pair_count = 0;
     uint32_t total_lines = 0;  ///< lines of the key occurrence file
+    uint32_t word_length = 0;  ///< bytes of the word (all spellings alike)
   };
   static constexpr uint32_t kNoPage = 0xffffffffu;
   struct PagePair {

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,6 +219,7 @@ class KeyWordLists {
       if (key != last_key && f[0].find("page_") != std::string_view::npos) {
         IndexData::KeySummary s;
         s.key.assign(key);
+        s.word_length = static_cast<uint32_t>(f[3].size());
         data_.keys.push_back(std::move(s));
         last_key.assign(key);
       }
@@ -280,22 +280,22 @@ class KeyWordLists {
       }
     }
 
-    std::vector<PlacedOutput> out11(static_cast<size_t>(groups_));
-    std::vector<PlacedOutput> out13(static_cast<size_t>(groups_));
+    // Small groups make many groups: the group lists are written a batch of
+    // groups per pass over wrd_08.txt, so that the open files stay few.
+    constexpr long kGroupsPerPass = 100;
     PlacedOutput out15;
-    for (long g = 1; g <= groups_; ++g) {
-      out11[static_cast<size_t>(g - 1)].Open(GroupList(11, g));
-      out13[static_cast<size_t>(g - 1)].Open(GroupList(13, g));
-    }
     out15.Open("wrd_15.txt");
+    std::vector<PlacedOutput> out11(static_cast<size_t>(std::min(groups_, kGroupsPerPass)));
+    std::vector<PlacedOutput> out13(out11.size());
     size_t pages = std::max<size_t>(1, slots_.size());
     size_t cap = std::clamp<size_t>((24u << 20) / (3 * pages), 1024, 65536);
+    long first = 1;  // the first group of the pass
     auto flush = [&](PageSlot& slot, int which) {
       std::string& b = slot.buf[which];
       if (b.empty()) return;
       PlacedOutput& o = which == 2 ? out15
-                        : which == 0 ? out11[static_cast<size_t>(slot.group - 1)]
-                                     : out13[static_cast<size_t>(slot.group - 1)];
+                        : which == 0 ? out11[static_cast<size_t>(slot.group - first)]
+                                     : out13[static_cast<size_t>(slot.group - first)];
       o.Put(slot.offset[which], b);
       slot.offset[which] += b.size();
       b.clear();
@@ -305,41 +305,52 @@ class KeyWordLists {
       b += v;
       b += last ? "\"\r\n" : "\",";
     };
-    LineReader in;
-    in.Open("wrd_08.txt");
-    while (in.Next(&line)) {
-      ParseRecord(line, f, 8);
-      long p = PageIndex(f[2]);
-      if (p < 0) continue;
-      PageSlot& slot = slots_[static_cast<size_t>(p)];
-      std::string_view P = f[2], L = f[3], C = f[4], W = f[5], K = f[1], N = f[7];
-      for (int which = 0; which < 3; ++which) {
-        std::string& b = slot.buf[which];
-        if (b.capacity() < cap) b.reserve(cap);
-        if (which == 1) quoted(b, K, false);
-        if (which == 2) {
-          quoted(b, K, false);
-          b += '"';
-          AppendRightAligned(&b, slot.group, 5);
-          b += "\",";
+    for (; first <= groups_; first += kGroupsPerPass) {
+      const long last = std::min(groups_, first + kGroupsPerPass - 1);
+      for (long g = first; g <= last; ++g) {
+        out11[static_cast<size_t>(g - first)].Open(GroupList(11, g));
+        out13[static_cast<size_t>(g - first)].Open(GroupList(13, g));
+      }
+      LineReader in;
+      in.Open("wrd_08.txt");
+      while (in.Next(&line)) {
+        ParseRecord(line, f, 8);
+        long p = PageIndex(f[2]);
+        if (p < 0) continue;
+        PageSlot& slot = slots_[static_cast<size_t>(p)];
+        if (slot.group < first || slot.group > last) continue;
+        std::string_view P = f[2], L = f[3], C = f[4], W = f[5], K = f[1], N = f[7];
+        for (int which = 0; which < 3; ++which) {
+          std::string& b = slot.buf[which];
+          if (b.capacity() < cap) b.reserve(cap);
+          if (which == 1) quoted(b, K, false);
+          if (which == 2) {
+            quoted(b, K, false);
+            b += '"';
+            AppendRightAligned(&b, slot.group, 5);
+            b += "\",";
+          }
+          quoted(b, P, false);
+          quoted(b, L, false);
+          quoted(b, C, false);
+          quoted(b, W, false);
+          if (which != 2) quoted(b, K, false);
+          quoted(b, N, true);
+          if (b.size() >= cap - 512) flush(slot, which);
         }
-        quoted(b, P, false);
-        quoted(b, L, false);
-        quoted(b, C, false);
-        quoted(b, W, false);
-        if (which != 2) quoted(b, K, false);
-        quoted(b, N, true);
-        if (b.size() >= cap - 512) flush(slot, which);
+      }
+      for (PageSlot& slot : slots_) {
+        if (slot.group < first || slot.group > last) continue;
+        for (int which = 0; which < 3; ++which) {
+          flush(slot, which);
+          std::string().swap(slot.buf[which]);
+        }
+      }
+      for (long g = first; g <= last; ++g) {
+        out11[static_cast<size_t>(g - first)].Close();
+        out13[static_cast<size_t>(g - first)].Close();
       }
     }
-    for (PageSlot& slot : slots_) {
-      for (int which = 0; which < 3; ++which) {
-        flush(slot, which);
-        std::string().swap(slot.buf[which]);
-      }
-    }
-    for (auto& o : out11) o.Close();
-    for (auto& o : out13) o.Close();
     out15.Close();
   }
 
@@ -351,11 +362,16 @@ class KeyWordLists {
   void MeasurePages() {
     data_.group_lines.assign(static_cast<size_t>(groups_),
                              std::vector<uint32_t>(data_.keys.size(), 0));
-    std::vector<std::unique_ptr<LineWriter>> out;
-    for (long g = 1; g <= groups_; ++g) {
-      out.push_back(std::make_unique<LineWriter>());
-      out.back()->Open(GroupList(12, g));
-    }
+    // The groups follow one another in wrd_06.txt, so one list is open at a
+    // time; a group without lines still gets its (empty) list.
+    LineWriter out;
+    long open_group = 0;
+    auto open_up_to = [&](long g) {
+      while (open_group < g) {
+        out.Close();
+        out.Open(GroupList(12, ++open_group));
+      }
+    };
     LineReader in;
     in.Open("wrd_06.txt");
     std::string_view line, f[6];
@@ -370,7 +386,17 @@ class KeyWordLists {
       }
       if (page < 0) continue;
       PageSlot& slot = slots_[static_cast<size_t>(page)];
-      out[static_cast<size_t>(slot.group - 1)]->Line(line);
+      if (slot.group < open_group) {
+        // Not expected: a page out of group order. Its line goes to the end
+        // of its group's list all the same.
+        LineWriter late;
+        late.Open(GroupList(12, slot.group), true);
+        late.Line(line);
+        late.Close();
+      } else {
+        open_up_to(slot.group);
+        out.Line(line);
+      }
       const uint64_t length = line.size() + 2;
       const uint64_t g5 = slot.group < 100000 ? 5 : Decimal(slot.group).size();
       slot.size[0] += length;
@@ -391,7 +417,8 @@ class KeyWordLists {
       ForEachKeyText(f[3], note);
       if (f[4].size() > 10) ForEachKeyText(f[4], note);
     }
-    for (auto& w : out) w->Close();
+    open_up_to(groups_);
+    out.Close();
   }
 
   // wrd_14_G is wrd_13_G sorted.

@@ -1,14 +1,18 @@
 // Page groups: the pages of wrd_07.txt in the order met, cut into groups of
-// as many pages as there are input files.
+// as many pages as there are input files, or of the size that --group-size
+// sets or that --group-size auto works out from the pages' estimated bytes.
 #include "index/page_groups.h"
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "common/io.h"
 #include "common/numbers.h"
 #include "common/record.h"
 #include "index/external_sort.h"
+#include "index/group_size.h"
+#include "run/page_layout.h"
 #include "run/progress.h"
 
 namespace docbase {
@@ -19,53 +23,70 @@ std::string GroupFileName(long g) { return "group_search_" + Decimal(g) + ".txt"
 }  // namespace
 
 Flow RunPageGroups(RunState& state) {
-  const long group_size = state.input_files;
-  long g = 1;
-  long count = 0;
-
-  LineReader in;
-  in.Open("wrd_07.txt");
-  LineWriter all;
-  all.Open("group_page_all.txt");
-  LineWriter group;
-  group.Open(GroupFileName(g));
+  const RunOptions& options = state.options;
+  const bool estimate = options.group_size_auto;
 
   // wrd_07.txt stands in page order, so every page is met once; the set only
   // guards against a page met again later.
-  std::unordered_set<std::string> seen;
-  std::string current;
-  std::string_view line;
-  std::string_view f[8];
-  bool first = true;
-  bool have = in.Next(&line);
-  // An empty list still gives a first record, with empty fields.
-  if (!have) line = std::string_view();
-  for (;;) {
-    ParseRecord(line, f, 8);
-    std::string_view page = f[2];
-    if (first) {
-      current.assign(page);
-      seen.insert(current);
-      all.Line(page);
-      WriteRecord(group, {page});
-      count = 1;
-      first = false;
-    } else if (page != current && seen.find(std::string(page)) == seen.end()) {
-      current.assign(page);
-      seen.insert(current);
-      WriteRecord(group, {page});
-      ++count;
-      all.Line(page);
-      if (count == group_size) {
-        group.Close();
-        count = 0;
-        ++g;
-        group.Open(GroupFileName(g));
+  std::vector<std::string> pages;
+  std::vector<PageBytes> page_bytes;
+  {
+    LineReader in;
+    in.Open("wrd_07.txt");
+    // Group numbers are at most as wide as the number of input pages.
+    PageSizeEstimator estimator(state, static_cast<size_t>(state.input_files) + 1);
+    std::unordered_set<std::string> seen;
+    std::string_view line;
+    std::string_view f[8];
+    // Fields: reverse key, key, page, line, column, word, key, occurrence.
+    bool have = in.Next(&line);
+    // An empty list still gives a first record, with empty fields.
+    if (!have) line = std::string_view();
+    long current = -1;  // index into pages of the current page
+    for (;;) {
+      ParseRecord(line, f, 8);
+      std::string_view page = f[2];
+      if (current < 0 || (page != pages[static_cast<size_t>(current)] &&
+                          seen.find(std::string(page)) == seen.end())) {
+        if (estimate && current >= 0) page_bytes.push_back(estimator.EndPage());
+        pages.emplace_back(page);
+        seen.insert(pages.back());
+        current = static_cast<long>(pages.size()) - 1;
+        if (estimate) estimator.StartPage(page);
       }
+      if (estimate && have) estimator.Occurrence(f[3], f[1], f[5], f[7]);
+      if (!have || !in.Next(&line)) break;
     }
-    if (!have || !in.Next(&line)) break;
+    if (estimate) page_bytes.push_back(estimator.EndPage());
   }
-  in.Close();
+
+  long group_size = state.input_files;
+  if (options.group_size_auto) {
+    group_size = ChooseGroupSize(page_bytes, kPageHeadBytes, AutoPageBytes(options));
+  } else if (options.group_size > 0) {
+    group_size = options.group_size;
+  }
+
+  // The first page is counted without a size check, so a group closes when
+  // a further page brings its count to the group size; a group that the
+  // last page fills exactly is followed by an empty one.
+  LineWriter all;
+  all.Open("group_page_all.txt");
+  long g = 1;
+  long count = 0;
+  LineWriter group;
+  group.Open(GroupFileName(g));
+  for (size_t i = 0; i < pages.size(); ++i) {
+    all.Line(pages[i]);
+    WriteRecord(group, {pages[i]});
+    ++count;
+    if (i > 0 && count == group_size) {
+      group.Close();
+      count = 0;
+      ++g;
+      group.Open(GroupFileName(g));
+    }
+  }
   group.Close();
   all.Close();
   state.page_groups = g;

@@ -2,6 +2,7 @@
 // deletes the working files and folders and shows the results screen.
 #include "publish/publishing.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "run/commands.h"
 #include "run/console.h"
 #include "run/key_prompt.h"
+#include "run/page_layout.h"
 #include "run/progress.h"
 #include "run/startup.h"
 #include "run/working_folders.h"
@@ -74,7 +76,9 @@ Flow RunPublishing(RunState& state) {
   // copy of a text named like s_x.txt must not join the document base.
   std::vector<std::string> site_pages = {"files_list.htm"};
   for (long g = 1; g <= state.page_groups; ++g) site_pages.push_back("i_" + Decimal(g) + ".htm");
-  site_pages.push_back("index.htm");
+  for (size_t part = 0; part < IndexPartCount(state); ++part) {
+    site_pages.push_back(IndexPartFileName(part));
+  }
   for (long g = 1; g <= state.page_groups; ++g) site_pages.push_back("s_" + Decimal(g) + ".htm");
   for (const std::string& page : site_pages) {
     s = Publish(page);
@@ -100,6 +104,16 @@ Flow RunPublishing(RunState& state) {
   }
 
   Progress(state, 100);
+  // A page too large for a browser is named on standard error, right above
+  // the results screen, where a console window still shows it.
+  std::string hint = LargePageHint(state);
+  if (!hint.empty()) {
+    console.Flush();
+    std::fflush(stdout);
+    hint += "\r\n";
+    std::fwrite(hint.data(), 1, hint.size(), stderr);
+    std::fflush(stderr);
+  }
   console.Line("");
   console.Line("============ INDEXING RESULTS ===========");
   console.Line("");

@@ -22,6 +22,7 @@
 #include "run/commands.h"
 #include "run/console.h"
 #include "run/folder_guard.h"
+#include "run/page_layout.h"
 #include "run/progress.h"
 #include "run/startup.h"
 #include "run/working_folders.h"
@@ -187,6 +188,11 @@ int RunDocbase(RunState& state) {
       Step(state, clock, "key-word lists",
            [&] {
              RunKeyWordLists(state, &index);
+             // The all-words index is cut into parts before the pages that
+             // link to it are written.
+             if (state.options.group_size_auto) {
+               PlanAllWordsIndexParts(state, index, AutoPageBytes(state.options));
+             }
              return Flow::Go();
            },
            &code)) {

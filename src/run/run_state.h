@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/io.h"
 
@@ -52,6 +53,15 @@ struct RunOptions {
   long sort_merge_width = 50;       ///< chunk files merged in one pass
   bool stats = false;               ///< print phase statistics at the end
   bool keep_work = false;           ///< leave the working files for inspection
+  /// --group-size: pages a page group holds; 0 = the number of input files.
+  long group_size = 0;
+  /// --group-size auto: the size chosen from the page sizes it gives.
+  bool group_size_auto = false;
+  /// --block-lines: the index and search pages cut into blocks of about this
+  /// many lines; 0 = one run of inline content; -1 = not given.
+  long block_lines = -1;
+  /// --page-bytes: the byte budget of --group-size auto; 0 = the default.
+  long page_bytes = 0;
 };
 
 struct RunState {
@@ -72,10 +82,26 @@ struct RunState {
 
   OutputParams params;
   long page_groups = 0;
+  /// Lines per block of the index and search pages; 0 = no blocks.
+  long block_lines = 0;
+  /// The all-words index in parts: the first key of each part after the
+  /// first (index_2.htm, index_3.htm ...); empty = one index.htm.
+  std::vector<std::string> index_part_keys;
+  /// The largest page the run wrote, for the hint at the results screen.
+  std::string largest_page;
+  unsigned long long largest_page_bytes = 0;
   long long occurrence_count = 0;
   long long entry_counter = 0;  ///< full entries of the key-word index pages
   /// The search pages' pseudo-random sequence: MINSTD from 1, over the run.
   std::minstd_rand random;
+
+  /// Notes the size of a page written to the document base.
+  void NotePageSize(const std::string& name, unsigned long long bytes) {
+    if (bytes > largest_page_bytes) {
+      largest_page = name;
+      largest_page_bytes = bytes;
+    }
+  }
 
   /// Next pseudo-random number r with 0 <= r < 1.
   double NextRandom() {

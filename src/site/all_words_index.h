@@ -2,6 +2,8 @@
 // with one count cross-link per word and group.
 #pragma once
 
+#include <cstdint>
+
 #include "index/index_data.h"
 #include "run/run_state.h"
 
@@ -10,7 +12,13 @@ namespace docbase {
 /// Sorts wrd_15.txt into wrd_16.txt and counts its records; "processed 70%".
 Flow RunAllGroupsKeyOrder(RunState& state);
 
-/// Writes index.htm from wrd_16.txt; "processed 80%" under its condition
+/// Cuts the all-words index into parts of at most `budget` bytes each, as
+/// estimated from the groups that hold each key and its count there; sets
+/// state.index_part_keys (left empty when one page stays within `budget`).
+/// REQUIRES: `data` filled by the key-word lists.
+void PlanAllWordsIndexParts(RunState& state, const IndexData& data, uint64_t budget);
+
+/// Writes index.htm (and its further parts, when planned) from wrd_16.txt; "processed 80%" under its condition
 /// and "processed 90%".
 void WriteAllWordsIndex(RunState& state, const IndexData& data);
 

@@ -11,12 +11,16 @@
 #include "common/io.h"
 #include "common/numbers.h"
 #include "common/record.h"
+#include "run/page_layout.h"
+#include "site/blocks.h"
 #include "site/fragments.h"
 
 namespace docbase {
 namespace {
 
 constexpr std::string_view kIndexTitle = "<title>index of key words</title>";
+// The advertising block and the <br> after it.
+constexpr long kAdvertisingLines = 17;
 
 // A run of consecutive records with the same key and page.
 struct Pair {
@@ -55,9 +59,15 @@ void WritePairLine(LineWriter& out, const Pair& pair, std::string* scratch) {
   out.Write(')');
 }
 
+// An entry in full form: 5 lines, 6 with the web-search link. A block may
+// end after its first line, the <br> that ends the previous entry's row.
 void WriteFullEntry(LineWriter& out, const Pair& pair, std::string_view group,
-                    std::string_view target_site, std::string* scratch) {
+                    const RunState& state, BlockCutter& blocks,
+                    std::string* scratch) {
+  const std::string_view target_site = state.target_site;
   out.Line("<br>");
+  blocks.Edge();
+  blocks.Count(target_site.empty() ? 5 : 6);
   WritePairLine(out, pair, scratch);
   out.EndLine();
 
@@ -72,7 +82,13 @@ void WriteFullEntry(LineWriter& out, const Pair& pair, std::string_view group,
   out.Write("</a>");
   out.EndLine();
 
-  out.Write("&nbsp;&nbsp;<a href=\"index.htm#");
+  out.Write("&nbsp;&nbsp;<a href=\"");
+  if (state.index_part_keys.empty()) {
+    out.Write("index.htm");
+  } else {
+    out.Write(IndexPartFileNameOf(state, pair.key));
+  }
+  out.Write('#');
   out.Write(pair.key);
   out.Write("\"> index</a>");
   out.EndLine();
@@ -144,6 +160,7 @@ void WriteKeyWordIndexPage(RunState& state, long group) {
 
   LineReader list;
   list.Open("wrd_14_" + group_text + ".txt");
+  BlockCutter blocks(out, state.block_lines);
   Pair held;
   bool holding = false;
   std::string scratch;
@@ -162,10 +179,11 @@ void WriteKeyWordIndexPage(RunState& state, long group) {
       ++held.count;
       continue;
     }
-    WriteFullEntry(out, held, group_text, state.target_site, &scratch);
+    WriteFullEntry(out, held, group_text, state, blocks, &scratch);
     if (++state.entry_counter == 101) {
       WriteAdvertisingBlock(out);
       out.Line("<br>");
+      blocks.Count(kAdvertisingLines);
       state.entry_counter = 0;
     }
     held.Open(f[0], f[1], f[4], f[6]);
@@ -176,8 +194,10 @@ void WriteKeyWordIndexPage(RunState& state, long group) {
     out.Write("<br>");
     out.EndLine();
   }
+  blocks.End();
   out.Line("</body>");
   out.Line("</html>");
+  state.NotePageSize(out.path(), out.bytes());
   out.Close();
 }
 

@@ -307,6 +307,7 @@ void GroupRenderer::FinishPage() {
   // page that cannot be replaced would stay unrendered in the document base.
   Status s = in_.status();
   in_.Close();
+  state_.NotePageSize(page_, out_.bytes());
   out_.Close();
   if (s.ok()) s = out_.status();
   if (s.ok()) s = LinkOrCopy(out_path_, page_path_);

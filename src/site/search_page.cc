@@ -13,6 +13,8 @@
 #include "common/io.h"
 #include "common/numbers.h"
 #include "common/record.h"
+#include "run/page_layout.h"
+#include "site/blocks.h"
 #include "site/fragments.h"
 
 namespace docbase {
@@ -24,7 +26,7 @@ constexpr int kQueryWords = 28;
 class SearchPageWriter {
  public:
   SearchPageWriter(RunState& state, LineWriter& out, long group)
-      : state_(state), out_(out) {
+      : state_(state), out_(out), blocks_(out, state.block_lines) {
     AppendDecimal(&group_, group);
   }
 
@@ -35,6 +37,8 @@ class SearchPageWriter {
   /// Writes the pending line and its link rows; `page` is the page of the
   /// record that starts the next line, or of the last record.
   void CompleteLine(std::string_view page);
+  /// Closes the last block of the page.
+  void EndBlocks() { blocks_.End(); }
 
  private:
   void BuildQuery();
@@ -42,6 +46,7 @@ class SearchPageWriter {
 
   RunState& state_;
   LineWriter& out_;
+  BlockCutter blocks_;
   std::string group_;
 
   std::string line_;           // the text line being built
@@ -143,6 +148,11 @@ void SearchPageWriter::WriteSearchLink(std::string_view restriction) {
 }
 
 void SearchPageWriter::CompleteLine(std::string_view page) {
+  // A text line with its link rows is one entry; the one before it ended in
+  // "<br><br>" (or the head, before the first).
+  blocks_.Edge();
+  blocks_.Count(6 + (state_.typed_address.empty() ? 0 : 1) +
+                (state_.target_site.empty() ? 0 : 1));
   if (!ContainsIgnoreCase(line_, "</html>")) {
     out_.Write(line_);
     out_.Write("<br>");
@@ -157,7 +167,13 @@ void SearchPageWriter::CompleteLine(std::string_view page) {
   out_.Write("</a>");
   out_.EndLine();
 
-  out_.Write("&nbsp <a href=\"index.htm#");
+  out_.Write("&nbsp <a href=\"");
+  if (state_.index_part_keys.empty()) {
+    out_.Write("index.htm");
+  } else {
+    out_.Write(IndexPartFileNameOf(state_, first_key_));
+  }
+  out_.Write('#');
   out_.Write(first_key_);
   out_.Write("\">index</a>");
   out_.EndLine();
@@ -220,8 +236,10 @@ void WriteSearchPage(RunState& state, long group) {
     last_page.assign(f[0]);
   }
   if (any) writer.CompleteLine(last_page);
+  writer.EndBlocks();
   out.Line("</body> <br>");
   out.Line("</html> <br>");
+  state.NotePageSize(out.path(), out.bytes());
   out.Close();
 }
 

@@ -9,7 +9,7 @@ const { describe, it, before, after } = require('node:test');
 const {
   htmOutDir, startServer, launchBrowser, watchErrors, clickAndLoad,
   doubleClickWord, fileName, highlightReport, assertHighlighted,
-  readAllIndexEntries,
+  readAllIndexEntries, RED,
 } = require('./support');
 
 let dir;
@@ -211,6 +211,37 @@ describe('occurrence block links', () => {
       await page.close();
     });
   }
+
+  it('"i" and "s" lead to the key-word index and search pages of the page\'s own group', async () => {
+    // One page of every group, so that the links into each group are followed.
+    const byGroup = new Map();
+    for (const e of entries) if (!byGroup.has(e.group)) byGroup.set(e.group, e);
+    assert.ok(byGroup.size >= 2, 'the document base has two groups or more');
+    for (const [group, e] of byGroup) {
+      const page = await browser.context.newPage();
+      await page.goto(`${server.base}${e.page}#${e.key}`);
+      const block = page.locator(`span[hidden][id="${e.key}"]`).first();
+      const index = block.locator('a', { hasText: /^i$/ });
+      assert.equal(await index.getAttribute('href'), `i_${group}.htm#${e.key}`);
+      await clickAndLoad(page, index);
+      assert.equal(fileName(page), `i_${group}.htm`);
+      assert.equal(await page.locator(`a[id="${e.key}"][href="${e.page}#${e.key}"]`).count(), 1,
+          `no entry of ${e.key} for ${e.page} on i_${group}.htm`);
+
+      await page.goto(`${server.base}${e.page}#${e.key}`);
+      const search = page.locator(`span[hidden][id="${e.key}"]`).first().locator('a', { hasText: /^s$/ });
+      const href = await search.getAttribute('href');
+      assert.match(href, new RegExp(`^s_${group}\\.htm#${e.key}_\\d+$`));
+      await clickAndLoad(page, search);
+      assert.equal(fileName(page), `s_${group}.htm`);
+      const id = href.split('#')[1];
+      assert.equal(await page.locator(`[id="${id}"]`).count(), 1, `no anchor ${id} on s_${group}.htm`);
+      // The search page's own highlight script marks the word it opened at.
+      const color = await page.evaluate((id) => getComputedStyle(document.getElementById(id)).color, id);
+      assert.equal(color, RED);
+      await page.close();
+    }
+  });
 
   it('has no "&gt;&gt;" on the last page holding the word', async () => {
     const { page, popup, key } = await openWord('page_06.htm', 'the');

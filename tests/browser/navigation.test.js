@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { describe, it, before, after } = require('node:test');
 const {
-  htmOutDir, listNumberedPages, startServer, launchBrowser, watchErrors,
+  htmOutDir, listNumberedPages, listIndexParts, startServer, launchBrowser, watchErrors,
   clickAndLoad, fileName, assertHighlighted, readAllIndexEntries,
 } = require('./support');
 
@@ -123,38 +123,83 @@ describe('key-word index entries', () => {
 });
 
 describe('all-words index', () => {
-  // The last word of the page gets the closing cross-link, without a count.
-  const cases = [
-    { word: 'the', group: 1 },
-    { word: 'the', group: 2 },
-    { word: 'Soča', group: 1 },
-  ];
-  for (const c of cases) {
-    it(`cross-link of "${c.word}" to group ${c.group} lands on its key-word index entry`, async () => {
-      const e = entries.find((x) => x.word.toLowerCase() === c.word.toLowerCase() && x.group === c.group);
-      assert.ok(e, `"${c.word}" is in no entry of group ${c.group}`);
+  // Every group that holds the word gets a cross-link; the last word of the
+  // page gets the closing cross-link, without a count.
+  for (const word of ['the', 'Soča']) {
+    it(`cross-links of "${word}" land on its key-word index entry in every group holding it`, async () => {
+      const mine = entries.filter((x) => x.word.toLowerCase() === word.toLowerCase());
+      const groups = [...new Set(mine.map((x) => x.group))].sort((a, b) => a - b);
+      assert.ok(groups.length >= 1, `"${word}" is in no entry`);
+      if (word === 'the') assert.ok(groups.length >= 2, 'a word in two groups or more');
       const page = await open('index.htm');
-      const link = page.locator(`a[href="i_${c.group}.htm#${e.key}"]`);
-      assert.equal(await link.count(), 1);
-      const m = /^\(i_(\d+),\s+(\d+)\)$/.exec((await link.textContent()).trim());
-      assert.ok(m, `cross-link text ${await link.textContent()}`);
-      const total = entries.filter((x) => x.key === e.key && x.group === c.group)
-          .reduce((sum, x) => sum + x.count, 0);
-      assert.deepEqual([Number(m[1]), Number(m[2])], [c.group, total],
-          'the cross-link counts the occurrences of the word in its group');
+      for (const group of groups) {
+        const e = mine.find((x) => x.group === group);
+        // The part of the all-words index that holds the word.
+        const selector = `a[href="i_${group}.htm#${e.key}"]`;
+        let found = 0;
+        for (const part of listIndexParts(dir)) {
+          await page.goto(server.base + part);
+          found = await page.locator(selector).count();
+          if (found > 0) break;
+        }
+        const link = page.locator(selector);
+        assert.equal(found, 1, `one cross-link of "${word}" to group ${group}`);
+        const m = /^\(i_(\d+),\s+(\d+)\)$/.exec((await link.textContent()).trim());
+        assert.ok(m, `cross-link text ${await link.textContent()}`);
+        const total = entries.filter((x) => x.key === e.key && x.group === group)
+            .reduce((sum, x) => sum + x.count, 0);
+        assert.deepEqual([Number(m[1]), Number(m[2])], [group, total],
+            'the cross-link counts the occurrences of the word in its group');
 
-      await clickAndLoad(page, link);
-      assert.equal(fileName(page), `i_${c.group}.htm`);
-      assert.equal(new URL(page.url()).hash, '#' + e.key);
-      const first = page.locator(`[id="${e.key}"]`).first();
-      assert.equal(await first.textContent(), e.word);
-      assert.ok(await inView(page, e.key), `${e.key} is not scrolled into view`);
+        await clickAndLoad(page, link);
+        assert.equal(fileName(page), `i_${group}.htm`);
+        assert.equal(new URL(page.url()).hash, '#' + e.key);
+        const first = page.locator(`[id="${e.key}"]`).first();
+        assert.equal(await first.textContent(), e.word);
+        assert.ok(await inView(page, e.key), `${e.key} is not scrolled into view`);
+      }
       await page.close();
     });
   }
 
-  it('the closing cross-link shows no count and still lands on its entry', async () => {
+  it('every group with entries is reached by a cross-link', async () => {
     const page = await open('index.htm');
+    const targets = [];
+    for (const part of listIndexParts(dir)) {
+      await page.goto(server.base + part);
+      targets.push(...await page.locator('a[id]').evaluateAll(
+          (as) => as.map((a) => a.getAttribute('href'))));
+    }
+    const reached = new Set(targets.map((h) => Number(/^i_(\d+)\.htm#/.exec(h)[1])));
+    const holding = new Set(entries.map((e) => e.group));
+    assert.deepEqual([...reached].sort((a, b) => a - b), [...holding].sort((a, b) => a - b));
+    await page.close();
+  });
+
+  it('the parts of the all-words index link to one another in order', async () => {
+    const parts = listIndexParts(dir);
+    const page = await open(parts[0]);
+    const next = () => page.getByRole('link', { name: 'Next', exact: true });
+    const seen = [fileName(page)];
+    while (await next().count() > 0) {
+      assert.ok(seen.length <= parts.length, 'Next goes round in a circle');
+      await clickAndLoad(page, next().first());
+      seen.push(fileName(page));
+    }
+    assert.deepEqual(seen, parts);
+    const back = [fileName(page)];
+    while (await page.getByRole('link', { name: 'Before', exact: true }).count() > 0) {
+      assert.ok(back.length <= parts.length, 'Before goes round in a circle');
+      await clickAndLoad(page, page.getByRole('link', { name: 'Before', exact: true }).last());
+      back.push(fileName(page));
+    }
+    assert.deepEqual(back, [...parts].reverse());
+    await page.close();
+  });
+
+  it('the closing cross-link shows no count and still lands on its entry', async () => {
+    const parts = listIndexParts(dir);
+    const page = await open(parts[parts.length - 1]);
     const last = page.locator('a[id]').last();
     const text = (await last.textContent()).trim();
     assert.match(text, /^\(i_\d+\)$/);

@@ -91,3 +91,42 @@ describe('every page', () => {
     assert.deepEqual(broken, []);
   });
 });
+
+describe('block structure', () => {
+  // Made with --block-lines, the key-word index, search and all-words pages
+  // are cut into <div> blocks; every link and anchor stands where it stands
+  // with the blocks taken away.
+  // DOCBASE_EXPECT_BLOCKS: 1 = several pages cut into several blocks; some =
+  // blocks where the pages are large enough; unset or 0 = no blocks.
+  const expect = process.env.DOCBASE_EXPECT_BLOCKS || '0';
+  const blocked = expect !== '0';
+  it(blocked ? 'blocks leave the rendered text as it is' : 'no blocks without --block-lines', async () => {
+    const names = pages.filter((n) => /^(i_\d+|s_\d+|index(_\d+)?)\.htm$/.test(n));
+    let cut = 0;
+    for (const name of names) {
+      const page = await browser.context.newPage();
+      await page.goto(server.base + name);
+      const r = await page.evaluate(() => {
+        const divs = document.querySelectorAll('body > div').length;
+        const places = () => [...document.querySelectorAll('a, span')].map((e) => {
+          const r = e.getBoundingClientRect();
+          return `${Math.round(r.left)},${Math.round(r.top + window.scrollY)}`;
+        }).join(' ');
+        const before = places();
+        for (const d of [...document.querySelectorAll('body > div')]) d.replaceWith(...d.childNodes);
+        const after = places();
+        let at = 0;
+        while (at < before.length && before[at] === after[at]) at++;
+        return { divs, same: before === after, where: before.slice(at, at + 40) + ' / ' + after.slice(at, at + 40) };
+      });
+      await page.close();
+      if (!blocked) {
+        assert.equal(r.divs, 0, name);
+        continue;
+      }
+      assert.ok(r.same, `${name}: the blocks move the page's links: ${r.where}`);
+      if (r.divs > 1) cut++;
+    }
+    if (expect === '1') assert.ok(cut >= 3, `only ${cut} pages cut into several blocks`);
+  });
+});

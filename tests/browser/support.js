@@ -40,6 +40,16 @@ function listPages(dir) {
   return fs.readdirSync(dir).filter((n) => n.endsWith('.htm')).sort();
 }
 
+/// The parts of the all-words index in their order: index.htm, then
+/// index_2.htm, index_3.htm ... as far as they go.
+function listIndexParts(dir) {
+  const parts = ['index.htm'];
+  while (fs.existsSync(path.join(dir, `index_${parts.length + 1}.htm`))) {
+    parts.push(`index_${parts.length + 1}.htm`);
+  }
+  return parts;
+}
+
 /// The rendered numbered pages (page_NN.htm) of the document base, sorted.
 function listNumberedPages(dir) {
   return listPages(dir).filter((n) => /^page_\d+\.htm$/.test(n));
@@ -241,6 +251,7 @@ module.exports = {
   htmOutDir,
   listPages,
   listNumberedPages,
+  listIndexParts,
   startServer,
   launchBrowser,
   watchErrors,
