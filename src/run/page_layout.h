@@ -13,10 +13,10 @@ namespace docbase {
 
 /// The most bytes --group-size auto lets a key-word index, search or
 /// all-words index page have, as its estimate from the occurrence counts.
-inline constexpr uint64_t kAutoPageBytes = 8000000;
+inline constexpr uint64_t kAutoPageBytes = 4000000;
 /// Lines per block that --group-size auto uses when --block-lines is not
 /// given.
-inline constexpr long kAutoBlockLines = 500;
+inline constexpr long kAutoBlockLines = 1000;
 /// A run without the size options that writes a page above this many bytes
 /// says so before its results screen.
 inline constexpr uint64_t kLargePageHintBytes = 8000000;
