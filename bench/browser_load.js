@@ -125,7 +125,18 @@ class Browser {
   async restart() {
     const b = this.browser;
     this.browser = null;
-    if (b) await Promise.race([b.close(), new Promise((r) => setTimeout(r, 10000))]);
+    if (!b) return;
+    // A renderer still parsing a huge page can keep close() waiting and
+    // the processor busy: what is left after two seconds is killed.
+    const started = [...cpuByPid().keys()];
+    await Promise.race([b.close(), new Promise((r) => setTimeout(r, 2000))]);
+    for (const pid of started) {
+      try {
+        process.kill(Number(pid), 'SIGKILL');
+      } catch (e) {
+        // Already gone.
+      }
+    }
   }
   async close() { await this.restart(); }
 }

@@ -5,6 +5,12 @@ their size and block markup change the time a browser takes to open them.
   page_variants.py cut KIND SRC DST MB [WRAP GRAIN]
       the first MB megabytes of SRC's entries (0: all), with its head and
       tail, optionally wrapped in blocks of about GRAIN lines
+  page_variants.py regroup HTM_OUT DST MB [WRAP GRAIN]
+      a copy of a one-group document base (links to the other files) whose
+      i_1.htm and s_1.htm are split into pages of at most MB megabytes
+      (i_1, i_1001, i_1002, ...; the entries of one word stay on one page)
+      and whose links among index.htm, i_* and s_* follow them, each page
+      optionally in blocks
   page_variants.py links SRC DST COPIES
       an all-words index page with every link line repeated COPIES times (as
       if each word were in COPIES page groups)
@@ -19,6 +25,8 @@ with <br>: the line break then closes the last line of the block, and the
 browser draws no extra empty line. A cut just before a "<br>" line would start
 the next block with an empty line.
 """
+import os
+import re
 import sys
 
 WRAPS = {
@@ -122,10 +130,72 @@ def links(src, dst, copies):
     write_lines(dst, out)
 
 
+def chunks(entries, mb, key):
+    """Entries packed into pages of at most `mb` megabytes; entries with the
+    same key() stay on one page."""
+    pages, page, size, budget = [], [], 0, mb * 1_000_000
+    for e in entries:
+        n = sum(len(x) + 1 for x in e)
+        if page and size + n > budget and key(e) != key(page[-1]):
+            pages.append(page)
+            page, size = [], 0
+        page.append(e)
+        size += n
+    if page:
+        pages.append(page)
+    return pages
+
+
+def page_name(kind, k):
+    return f"{kind}_1.htm" if k == 0 else f"{kind}_{1000 + k}.htm"
+
+
+def regroup(src, dst, mb, markup=None, grain=0):
+    os.makedirs(dst, exist_ok=True)
+    for name in os.listdir(src):
+        if name not in ("i_1.htm", "s_1.htm", "index.htm") and not os.path.exists(os.path.join(dst, name)):
+            os.symlink(os.path.abspath(os.path.join(src, name)), os.path.join(dst, name))
+    pair_id = re.compile(rb'id="(id\d+)"')
+    span_id = re.compile(rb'<span id="(id\d+_\d+)"')
+    i_head, i_entries, i_tail = split(read_lines(os.path.join(src, "i_1.htm")), "i")
+    i_pages = chunks(i_entries, mb, lambda e: pair_id.search(e[0]).group(1))
+    s_head, s_entries, s_tail = split(read_lines(os.path.join(src, "s_1.htm")), "s")
+    s_pages = chunks(s_entries, mb, lambda e: id(e))
+    i_of, s_of = {}, {}
+    for k, page in enumerate(i_pages):
+        for e in page:
+            for line in e:
+                if line.startswith(b'<a href="page_'):
+                    i_of.setdefault(pair_id.search(line).group(1), page_name("i", k).encode())
+    for k, page in enumerate(s_pages):
+        for e in page:
+            for line in e:
+                for m in span_id.finditer(line):
+                    s_of[m.group(1)] = page_name("s", k).encode()
+    to_i = re.compile(rb'i_1\.htm#(id\d+)')
+    to_s = re.compile(rb's_1\.htm#(id\d+_\d+)')
+    fix_i = lambda line: to_i.sub(lambda m: i_of.get(m.group(1), b"i_1.htm") + b"#" + m.group(1), line)
+    fix_s = lambda line: to_s.sub(lambda m: s_of.get(m.group(1), b"s_1.htm") + b"#" + m.group(1), line)
+
+    def write(name, head, entries, tail, kind, fix):
+        entries = [[fix(x) for x in e] for e in entries]
+        body = wrap(entries, grain, markup) if markup else [x for e in entries for x in e]
+        write_lines(os.path.join(dst, name), head + body + tail)
+
+    for k, page in enumerate(i_pages):
+        write(page_name("i", k), i_head, page, i_tail, "i", fix_s)
+    for k, page in enumerate(s_pages):
+        write(page_name("s", k), s_head, page, s_tail, "s", fix_i)
+    x_head, x_entries, x_tail = split(read_lines(os.path.join(src, "index.htm")), "index")
+    write("index.htm", x_head, x_entries, x_tail, "index", fix_i)
+
+
 if __name__ == "__main__":
     a = sys.argv[1:]
     if a and a[0] == "cut" and len(a) in (5, 7):
         cut(a[1], a[2], a[3], float(a[4]), a[5] if len(a) == 7 else None, int(a[6]) if len(a) == 7 else 0)
+    elif a and a[0] == "regroup" and len(a) in (4, 6):
+        regroup(a[1], a[2], float(a[3]), a[4] if len(a) == 6 else None, int(a[5]) if len(a) == 6 else 0)
     elif a and a[0] == "links" and len(a) == 4:
         links(a[1], a[2], int(a[3]))
     else:
