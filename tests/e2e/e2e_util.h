@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -292,6 +293,22 @@ class Running {
 
 /// The marker file that a run leaves in its program folder.
 constexpr const char* kMarker = ".docbase";
+
+/// Texts of `lines` lines of ten words drawn from a vocabulary of `vocabulary`
+/// words; the same arguments always give the same texts.
+inline void MakeTexts(const std::string& txt_in, int texts, int lines, int vocabulary) {
+  fs::create_directories(txt_in);
+  std::minstd_rand random(7);
+  for (int t = 0; t < texts; ++t) {
+    std::string text;
+    for (int l = 0; l < lines; ++l) {
+      for (int w = 0; w < 10; ++w) {
+        text += "w" + std::to_string(random() % vocabulary) + (w == 9 ? "\n" : " ");
+      }
+    }
+    docbase_test::WriteFile(txt_in + "/text " + std::to_string(t) + ".txt", text);
+  }
+}
 
 /// Leaves the marker of an earlier run in `prog`, as a run does before its
 /// first change there: the folder's *.txt, *.htm* and *.list files then

@@ -38,22 +38,6 @@ using docbase_test::ReadFile;
 using docbase_test::TempDir;
 using docbase_test::WriteFile;
 
-// Texts of `lines` lines of ten words drawn from a vocabulary of `vocabulary`
-// words; the same arguments always give the same texts.
-void MakeTexts(const std::string& txt_in, int texts, int lines, int vocabulary) {
-  fs::create_directories(txt_in);
-  std::minstd_rand random(7);
-  for (int t = 0; t < texts; ++t) {
-    std::string text;
-    for (int l = 0; l < lines; ++l) {
-      for (int w = 0; w < 10; ++w) {
-        text += "w" + std::to_string(random() % vocabulary) + (w == 9 ? "\n" : " ");
-      }
-    }
-    WriteFile(txt_in + "/text " + std::to_string(t) + ".txt", text);
-  }
-}
-
 void SmallCollection(const std::string& txt_in) { MakeTexts(txt_in, 5, 40, 150); }
 void LargerCollection(const std::string& txt_in) { MakeTexts(txt_in, 120, 60, 3000); }
 

@@ -29,22 +29,6 @@ constexpr const char* kBusyLine =
 // The address prompt, where a run with --yes waits for a line of input.
 constexpr const char* kAddressPrompt = "web address for destination search";
 
-// Texts of `lines` lines of ten words from a vocabulary of `vocabulary`
-// words; the same arguments always give the same texts.
-void MakeTexts(const std::string& txt_in, int texts, int lines, int vocabulary) {
-  fs::create_directories(txt_in);
-  std::minstd_rand random(11);
-  for (int t = 0; t < texts; ++t) {
-    std::string text;
-    for (int l = 0; l < lines; ++l) {
-      for (int w = 0; w < 10; ++w) {
-        text += "w" + std::to_string(random() % vocabulary) + (w == 9 ? "\n" : " ");
-      }
-    }
-    WriteFile(txt_in + "/text " + std::to_string(t) + ".txt", text);
-  }
-}
-
 void SmallCollection(const std::string& txt_in) { MakeTexts(txt_in, 4, 30, 100); }
 void LargerCollection(const std::string& txt_in) { MakeTexts(txt_in, 120, 60, 3000); }
 
