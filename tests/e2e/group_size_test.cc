@@ -4,6 +4,12 @@
 // groups, counts and links are worked out by hand from the fixture texts;
 // the promotional page is always page_01.htm and the texts follow it in
 // name order.
+
+// GCC 12 warns inside its own <regex> when built with the sanitizers (a
+// false "may be used uninitialized" in std::function's move).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 
 #include <algorithm>
