@@ -42,6 +42,10 @@ cleanup() {
 trap cleanup EXIT
 timeout 300 "$wine" wineboot --init >/dev/null 2>&1 || true
 timeout 120 "$wineserver" -w || true  # the new prefix is complete
+# One wineserver for the whole run: CTest starts a Wine process per test
+# case, and a server that shuts down as the last client ends can drop the
+# next client that connects ("wine client error: recvmsg").
+"$wineserver" -p
 
 echo "== cross build (MinGW-w64)"
 cmake -S "$root" -B "$cross" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
