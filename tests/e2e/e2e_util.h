@@ -410,4 +410,18 @@ inline std::string Differences(const std::map<std::string, std::string>& want,
   return out;
 }
 
+/// The document base (dates masked) that an undisturbed run in a fresh
+/// folder makes of the texts that `make` writes; made once per collection.
+inline const std::map<std::string, std::string>& Undisturbed(
+    void (*make)(const std::string&)) {
+  static std::map<void (*)(const std::string&), std::map<std::string, std::string>> made;
+  auto it = made.find(make);
+  if (it != made.end()) return it->second;
+  docbase_test::TempDir dir;
+  make(dir.File("txt_in"));
+  RunResult r = RunToEnd(Unattended(dir.path()));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  return made[make] = MaskedDocumentBase(dir.File("htm_out"));
+}
+
 }  // namespace docbase_e2e

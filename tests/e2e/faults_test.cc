@@ -41,24 +41,11 @@ using docbase_test::WriteFile;
 void SmallCollection(const std::string& txt_in) { MakeTexts(txt_in, 5, 40, 150); }
 void LargerCollection(const std::string& txt_in) { MakeTexts(txt_in, 120, 60, 3000); }
 
-// The document base (dates masked) that an undisturbed run makes of the
-// texts that `make` writes; made once per collection.
-const std::map<std::string, std::string>& Reference(void (*make)(const std::string&)) {
-  static std::map<void (*)(const std::string&), std::map<std::string, std::string>> made;
-  auto it = made.find(make);
-  if (it != made.end()) return it->second;
-  TempDir dir;
-  make(dir.File("txt_in"));
-  RunResult r = RunToEnd(Unattended(dir.path()));
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  return made[make] = MaskedDocumentBase(dir.File("htm_out"));
-}
-
 // A run that must complete and give the reference document base.
 void ExpectCompleteRun(const std::string& prog, void (*make)(const std::string&)) {
   RunResult r = RunToEnd(Unattended(prog));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(Differences(Reference(make), MaskedDocumentBase(prog + "/htm_out")), "");
+  EXPECT_EQ(Differences(Undisturbed(make), MaskedDocumentBase(prog + "/htm_out")), "");
 }
 
 // The file that the line "The run stopped: cannot <verb> <file>: <reason>"
@@ -313,7 +300,7 @@ TEST(UnnoticedFailureTest, FolderNamedLikeAPageInHtmOut) {
   EXPECT_FALSE(r.Says("Indexing is done."));
   // The page is kept whole where it was made.
   ASSERT_TRUE(fs::is_regular_file(dir.File("index.htm")));
-  EXPECT_EQ(MaskedPage(dir.File("index.htm")), Reference(SmallCollection).at("index.htm"));
+  EXPECT_EQ(MaskedPage(dir.File("index.htm")), Undisturbed(SmallCollection).at("index.htm"));
   EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
 
   fs::remove_all(dir.File("htm_out/index.htm"));
@@ -481,7 +468,7 @@ TEST_P(InterruptionTest, NextRunGivesTheUndisturbedDocumentBase) {
   TempDir dir;
   LargerCollection(dir.File("txt_in"));
   const auto texts = Snapshot(dir.File("txt_in"));
-  Reference(LargerCollection);
+  Undisturbed(LargerCollection);
 
   Running run(Unattended(dir.path()));
   ASSERT_TRUE(run.WaitForOutput(at.after)) << run.Output();

@@ -32,19 +32,6 @@ constexpr const char* kAddressPrompt = "web address for destination search";
 void SmallCollection(const std::string& txt_in) { MakeTexts(txt_in, 4, 30, 100); }
 void LargerCollection(const std::string& txt_in) { MakeTexts(txt_in, 120, 60, 3000); }
 
-// The document base (dates masked) of an undisturbed run in a fresh folder;
-// made once per collection.
-const std::map<std::string, std::string>& Undisturbed(void (*make)(const std::string&)) {
-  static std::map<void (*)(const std::string&), std::map<std::string, std::string>> made;
-  auto it = made.find(make);
-  if (it != made.end()) return it->second;
-  TempDir dir;
-  make(dir.File("txt_in"));
-  RunResult r = RunToEnd(Unattended(dir.path()));
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  return made[make] = MaskedDocumentBase(dir.File("htm_out"));
-}
-
 // The names that the refusal lists: the lines between its heading and the
 // line that says what to do.
 std::vector<std::string> ListedNames(const std::string& out) {
