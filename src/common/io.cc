@@ -38,6 +38,11 @@ void RecordWriteError(const std::string& message) {
   RecordFailure(Status::Failed(FailureCause::kOther, message));
 }
 
+bool RunFailed() {
+  std::lock_guard<std::mutex> lock(g_error_mutex);
+  return !g_write_error.empty();
+}
+
 void RecordFailure(const Status& status) {
   if (status.ok()) return;
   std::lock_guard<std::mutex> lock(g_error_mutex);

@@ -137,6 +137,8 @@ void RecordWriteError(const std::string& message);
 /// already; a successful one changes nothing.
 void RecordFailure(const Status& status);
 void ClearWriteError();
+/// Whether a failure is recorded; safe to ask from any thread.
+bool RunFailed();
 
 /// Byte counters of all readers and writers, for the run statistics.
 unsigned long long TotalBytesRead();

@@ -1,16 +1,12 @@
-// Page groups: the pages of wrd_07.txt in the order met, cut into groups of
-// as many pages as there are input files, or of the size that --group-size
-// sets or that --group-size auto works out from the pages' estimated bytes.
+// Page groups: the pages met in page order, cut into groups. The first page
+// is counted without a size check, so a group closes when a further page
+// brings its count to the group size; a group that the last page fills
+// exactly is followed by an empty one.
 #include "index/page_groups.h"
 
-#include <string>
-#include <unordered_set>
-#include <vector>
+#include <algorithm>
 
-#include "common/io.h"
 #include "common/numbers.h"
-#include "common/record.h"
-#include "index/external_sort.h"
 #include "index/group_size.h"
 #include "run/page_layout.h"
 #include "run/progress.h"
@@ -18,83 +14,77 @@
 namespace docbase {
 namespace {
 
-std::string GroupFileName(long g) { return "group_search_" + Decimal(g) + ".txt"; }
+// What each page adds to its group's index and search pages, estimated from
+// its occurrences in page position order.
+Status EstimatePages(const RunState& state, const OccurrenceStore& store,
+                     std::vector<PageBytes>* bytes) {
+  PageSizeEstimator estimator(state, static_cast<size_t>(state.input_files) + 1);
+  if (store.ordered_pages().empty()) {
+    // A run without words has one page without a name.
+    estimator.StartPage("");
+    bytes->push_back(estimator.EndPage());
+    return Status();
+  }
+  OccurrenceStore::PageReader reader(store);
+  std::vector<Occurrence> line;
+  std::string line_field, key, number;
+  for (uint32_t page : store.ordered_pages()) {
+    estimator.StartPage(store.pages()[page].name);
+    reader.Open(page);
+    while (reader.NextLine(&line)) {
+      line_field.clear();
+      AppendRightAligned(&line_field, line.front().line, 10);
+      for (const Occurrence& o : line) {
+        key.clear();
+        AppendKey(&key, o.values.key);
+        number.clear();
+        AppendDecimal(&number, o.values.number);
+        estimator.Occurrence(line_field, key, o.word, number);
+      }
+    }
+    if (!reader.status().ok()) return reader.status();
+    bytes->push_back(estimator.EndPage());
+  }
+  return Status();
+}
 
 }  // namespace
 
-Flow RunPageGroups(RunState& state) {
+Flow RunPageGroups(RunState& state, const OccurrenceStore& store, PageGroups* groups) {
   const RunOptions& options = state.options;
-  const bool estimate = options.group_size_auto;
-
-  // wrd_07.txt stands in page order, so every page is met once; the set only
-  // guards against a page met again later.
-  std::vector<std::string> pages;
-  std::vector<PageBytes> page_bytes;
-  {
-    LineReader in;
-    in.Open("wrd_07.txt");
-    // Group numbers are at most as wide as the number of input pages.
-    PageSizeEstimator estimator(state, static_cast<size_t>(state.input_files) + 1);
-    std::unordered_set<std::string> seen;
-    std::string_view line;
-    std::string_view f[8];
-    // Fields: reverse key, key, page, line, column, word, key, occurrence.
-    bool have = in.Next(&line);
-    // An empty list still gives a first record, with empty fields.
-    if (!have) line = std::string_view();
-    long current = -1;  // index into pages of the current page
-    for (;;) {
-      ParseRecord(line, f, 8);
-      std::string_view page = f[2];
-      if (current < 0 || (page != pages[static_cast<size_t>(current)] &&
-                          seen.find(std::string(page)) == seen.end())) {
-        if (estimate && current >= 0) page_bytes.push_back(estimator.EndPage());
-        pages.emplace_back(page);
-        seen.insert(pages.back());
-        current = static_cast<long>(pages.size()) - 1;
-        if (estimate) estimator.StartPage(page);
-      }
-      if (estimate && have) estimator.Occurrence(f[3], f[1], f[5], f[7]);
-      if (!have || !in.Next(&line)) break;
-    }
-    if (estimate) page_bytes.push_back(estimator.EndPage());
-  }
-
   long group_size = state.input_files;
   if (options.group_size_auto) {
-    group_size = ChooseGroupSize(page_bytes, kPageHeadBytes, AutoPageBytes(options));
+    std::vector<PageBytes> bytes;
+    Status s = EstimatePages(state, store, &bytes);
+    if (!s.ok()) return EndRun(s);
+    group_size = ChooseGroupSize(bytes, kPageHeadBytes, AutoPageBytes(options));
   } else if (options.group_size > 0) {
     group_size = options.group_size;
   }
 
-  // The first page is counted without a size check, so a group closes when
-  // a further page brings its count to the group size; a group that the
-  // last page fills exactly is followed by an empty one.
-  LineWriter all;
-  all.Open("group_page_all.txt");
-  long g = 1;
+  *groups = PageGroups();
+  groups->group_of_page.assign(store.pages().size(), 0);
+  const std::vector<uint32_t>& pages = store.ordered_pages();
+  // Without words the one group holds a page without a name.
+  const size_t listed = std::max<size_t>(pages.size(), 1);
+  groups->pages.emplace_back();
   long count = 0;
-  LineWriter group;
-  group.Open(GroupFileName(g));
-  for (size_t i = 0; i < pages.size(); ++i) {
-    all.Line(pages[i]);
-    WriteRecord(group, {pages[i]});
+  for (size_t i = 0; i < listed; ++i) {
+    if (i < pages.size()) {
+      groups->pages.back().push_back(pages[i]);
+      groups->group_of_page[pages[i]] = static_cast<uint32_t>(groups->pages.size());
+      groups->sorted_names.push_back(store.pages()[pages[i]].name);
+    } else {
+      groups->sorted_names.emplace_back();
+    }
     ++count;
     if (i > 0 && count == group_size) {
-      group.Close();
       count = 0;
-      ++g;
-      group.Open(GroupFileName(g));
+      groups->pages.emplace_back();
     }
   }
-  group.Close();
-  all.Close();
-  state.page_groups = g;
-
-  state.sort_input = "group_page_all.txt";
-  state.sort_output = "group_page_all_sort.txt";
-  Flow flow = ExternalSort(state);
-  if (flow.ended) return flow;
+  std::sort(groups->sorted_names.begin(), groups->sorted_names.end());
+  state.page_groups = groups->count();
   Progress(state, 40);
   return Flow::Go();
 }

@@ -4,20 +4,19 @@
 // lie outside tags.
 #include "index/word_extraction.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/ascii.h"
 #include "common/io.h"
 #include "common/numbers.h"
 #include "common/record.h"
+#include "index/keying.h"
 #include "run/commands.h"
 #include "run/progress.h"
 
 namespace docbase {
 namespace {
-
-constexpr std::string_view kLogSeparator =
-    "=================================================";
 
 // A link whose target reads as a number above this is a link to a numbered
 // anchor of the rendered page, not text.
@@ -192,61 +191,73 @@ bool WordCutter::CutLine(std::string_view line, LineScanState* state,
   return true;
 }
 
-void RunWordExtraction(RunState& state) {
+Flow RunWordExtraction(RunState& state, OccurrenceStore& store, WordSorter& sorter,
+                       KeyingInput* keying) {
   // Without the whole page listing some pages would have no words.
   Status listed = ListBare("", "page_*.htm", "dir_02.txt");
-  if (!listed.ok()) return RecordFailure(listed);
+  if (!listed.ok()) return EndRun(listed);
 
-  LineWriter records;
-  records.Open("wrd_01.txt");
-  LineReader list;
-  list.Open("dir_02.txt");
+  std::vector<std::string> names, listed_names;
+  {
+    LineReader list;
+    list.Open("dir_02.txt");
+    std::string_view entry;
+    while (list.Next(&entry)) {
+      std::string name = AsciiLower(entry);
+      if (name.find(".htm") == std::string::npos) continue;
+      names.push_back(std::move(name));
+      listed_names.emplace_back(entry);
+    }
+  }
+  // The sort sees pages by their rank in page-name order.
+  std::vector<uint32_t> rank(names.size());
+  keying->page_of_rank.resize(names.size());
+  for (uint32_t i = 0; i < names.size(); ++i) keying->page_of_rank[i] = i;
+  std::stable_sort(keying->page_of_rank.begin(), keying->page_of_rank.end(),
+                   [&](uint32_t a, uint32_t b) { return PageNameLess(names[a], names[b]); });
+  for (uint32_t r = 0; r < names.size(); ++r) rank[keying->page_of_rank[r]] = r;
+
+  Status s = store.Begin();
+  if (!s.ok()) return EndRun(s);
   LineReader page;
-  LineWriter log;
   WordCutter cutter;
   LineScanState scan;  // the carried tag crosses from page to page
   std::vector<CutWord> words;
-  std::string page_name, listed_name, line_field, column_field, log_line;
-
-  std::string_view entry;
-  while (list.Next(&entry)) {
-    page_name.assign(entry);
-    AsciiLowerInPlace(&page_name);
-    size_t ext = page_name.find(".htm");
-    if (ext == std::string::npos) continue;
-    listed_name.assign(entry);
-    log.Open(page_name.substr(0, ext) + ".txt");
+  std::string lower;
+  for (uint32_t p = 0; p < names.size(); ++p) {
+    store.AddPage(names[p]);
     // A page that cannot be opened reads as empty.
-    page.Open(listed_name);
+    page.Open(listed_names[p]);
     scan.StartPage();
-    long long line_number = 0;
+    uint32_t line_number = 0;
     std::string_view line;
     while (page.Next(&line)) {
       ++line_number;
       if (!cutter.CutLine(line, &scan, &words)) continue;
-      log.Line(kLogSeparator);
-      log.Line(line);
-      if (words.empty()) continue;
-      line_field.clear();
-      AppendRightAligned(&line_field, line_number, 10);
       for (const CutWord& w : words) {
-        column_field.clear();
-        AppendRightAligned(&column_field, w.column, 6);
-        WriteRecord(records, {w.word, page_name, line_field, column_field, w.word});
-        log_line.clear();
-        log_line.push_back(' ');  // the sign place of a number that is not negative
-        AppendDecimal(&log_line, w.scan_pos);
-        ZoneSeparator(&log_line);
-        log_line.append(w.word);
-        log.Line(log_line);
+        // Every later step reads a word as a list field: at most so many
+        // bytes, and none that holds the entity of a blank.
+        std::string_view word = w.word.substr(0, std::min(w.word.size(), kMaxFieldBytes));
+        lower.assign(word);
+        AsciiLowerInPlace(&lower);
+        if (lower.find("&nbsp;") != std::string::npos) continue;
+        const uint32_t seq = static_cast<uint32_t>(store.records());
+        const uint32_t column = static_cast<uint32_t>(w.column);
+        store.AddWord(line_number, column, word);
+        s = sorter.Add({seq, rank[p], line_number, column, word});
+        if (!s.ok()) return EndRun(s);
+        ForEachKeyPosition(word, [&](uint32_t k) { keying->named_keys.push_back(k); });
       }
     }
     page.Close();
-    log.Close();
   }
-  list.Close();
-  records.Close();
+  s = store.EndExtraction();
+  if (!s.ok()) return EndRun(s);
+  std::sort(keying->named_keys.begin(), keying->named_keys.end());
+  keying->named_keys.erase(std::unique(keying->named_keys.begin(), keying->named_keys.end()),
+                           keying->named_keys.end());
   Progress(state, 10);
+  return Flow::Go();
 }
 
 }  // namespace docbase

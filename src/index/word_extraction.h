@@ -1,6 +1,6 @@
 // Word extraction: cuts every word outside HTML tags out of the numbered
-// pages, with page, line and column, into wrd_01.txt, and writes one
-// extraction log per page.
+// pages, with page, line and column, and hands it to the occurrence store
+// and the word sort.
 #pragma once
 
 #include <string>
@@ -11,8 +11,15 @@
 
 namespace docbase {
 
-/// Writes dir_02.txt, wrd_01.txt and the logs; prints "processed 10%".
-void RunWordExtraction(RunState& state);
+class OccurrenceStore;
+class WordSorter;
+struct KeyingInput;
+
+/// Lists the numbered pages into dir_02.txt and cuts their words into
+/// `store` and `sorter`; fills the page ranks and the key texts that words
+/// name into `keying`; prints "processed 10%".
+Flow RunWordExtraction(RunState& state, OccurrenceStore& store, WordSorter& sorter,
+                       KeyingInput* keying);
 
 /// What the line filters remember from one line to the next: the flags of
 /// the script and style blocks, cleared when a page is opened, and the

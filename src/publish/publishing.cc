@@ -2,6 +2,7 @@
 // deletes the working files and folders and shows the results screen.
 #include "publish/publishing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,16 +45,26 @@ Status Publish(std::string_view name) {
 
 }  // namespace
 
-Flow RunPublishing(RunState& state) {
-  Console& console = *state.console;
-  // The document base goes into a folder of ours, emptied; a page that is
-  // not published whole ends the run before anything is deleted.
+Flow PrepareDocumentBase() {
+  // The document base goes into a folder of ours, emptied.
   Status s = RemoveFolderLink("htm_out");
   if (s.ok() && !FolderPresent("htm_out", PresenceListing::kBareDir01)) {
     s = MakeFolder("htm_out");
   }
   if (s.ok()) s = EmptyFolder("htm_out");
   if (!s.ok()) return EndRun(s);
+  return Flow::Go();
+}
+
+Flow RunPublishing(RunState& state) {
+  Console& console = *state.console;
+  // The rendered pages and the key-word index and search pages are in
+  // htm_out already; the rest joins them. A page that is not published
+  // whole ends the run before anything is deleted.
+  Status s;
+  auto written = [&](const std::string& page) {
+    return std::binary_search(state.published.begin(), state.published.end(), page);
+  };
 
   {
     LineReader in;
@@ -68,6 +79,7 @@ Flow RunPublishing(RunState& state) {
     if (in.failed()) return EndRun(in.status());
     in.Close();
     for (const std::string& page : pages) {
+      if (written(page)) continue;
       s = Publish(page);
       if (!s.ok()) return EndRun(s);
     }
@@ -81,6 +93,7 @@ Flow RunPublishing(RunState& state) {
   }
   for (long g = 1; g <= state.page_groups; ++g) site_pages.push_back("s_" + Decimal(g) + ".htm");
   for (const std::string& page : site_pages) {
+    if (written(page)) continue;
     s = Publish(page);
     if (!s.ok()) return EndRun(s);
   }

@@ -4,16 +4,20 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/io.h"
 #include "common/live_count.h"
-#include "index/index_data.h"
-#include "index/key_word_lists.h"
+#include "index/group_lists.h"
+#include "index/keying.h"
+#include "index/occurrences.h"
 #include "index/page_groups.h"
 #include "index/word_extraction.h"
-#include "index/word_lists.h"
+#include "index/word_sort.h"
 #include "pages/page_set.h"
 #include "pages/text_to_page.h"
 #include "params/output_params.h"
@@ -34,13 +38,35 @@
 namespace docbase {
 namespace {
 
-// Wall time and bytes of each phase, for --stats.
+// Wall time, bytes and working files of each phase, for --stats.
 struct PhaseStat {
   std::string name;
   double seconds;
   unsigned long long read;
   unsigned long long written;
+  unsigned long long work;  // working files on disk at the phase's end
 };
+
+// The bytes of the working files: every file of the program folder but the
+// texts and the document base.
+unsigned long long WorkingBytes() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  unsigned long long total = 0;
+  for (fs::recursive_directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (it.depth() == 0 && (p.filename() == "txt_in" || p.filename() == "htm_out")) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    std::error_code size_ec;
+    if (it->is_regular_file(size_ec) && !it->is_symlink(size_ec)) {
+      uintmax_t size = it->file_size(size_ec);
+      if (!size_ec) total += size;
+    }
+  }
+  return total;
+}
 
 class PhaseClock {
  public:
@@ -54,22 +80,28 @@ class PhaseClock {
     if (!enabled_) return;
     std::chrono::duration<double> d = std::chrono::steady_clock::now() - start_;
     stats_.push_back({name, d.count(), TotalBytesRead() - read_,
-                      TotalBytesWritten() - written_});
+                      TotalBytesWritten() - written_, WorkingBytes()});
+  }
+  /// Working files that stood on disk within a phase and are gone at its
+  /// end (the sort's run files).
+  void NoteWork(unsigned long long bytes) {
+    if (enabled_ && !stats_.empty()) stats_.back().work = std::max(stats_.back().work, bytes);
   }
   void Print() const {
     if (!enabled_) return;
     double total = 0;
-    unsigned long long r = 0, w = 0;
-    std::fprintf(stderr, "%-24s %10s %14s %14s\n", "phase", "seconds",
-                 "bytes read", "bytes written");
+    unsigned long long r = 0, w = 0, peak = 0;
+    std::fprintf(stderr, "%-24s %10s %14s %14s %14s\n", "phase", "seconds",
+                 "bytes read", "bytes written", "working bytes");
     for (const PhaseStat& s : stats_) {
-      std::fprintf(stderr, "%-24s %10.3f %14llu %14llu\n", s.name.c_str(),
-                   s.seconds, s.read, s.written);
+      std::fprintf(stderr, "%-24s %10.3f %14llu %14llu %14llu\n", s.name.c_str(),
+                   s.seconds, s.read, s.written, s.work);
       total += s.seconds;
       r += s.read;
       w += s.written;
+      peak = std::max(peak, s.work);
     }
-    std::fprintf(stderr, "%-24s %10.3f %14llu %14llu\n", "total", total, r, w);
+    std::fprintf(stderr, "%-24s %10.3f %14llu %14llu %14llu\n", "total", total, r, w, peak);
   }
 
  private:
@@ -120,13 +152,75 @@ bool Step(RunState& state, PhaseClock& clock, const char* name, F&& phase,
   return false;
 }
 
+std::string WorkPath(const char* name) { return std::string(kWorkFolder) + "/" + name; }
+
+// The working folder of the run's own files, emptied of what a run that did
+// not end left in it.
+Flow PrepareWorkFolder() {
+  Status s = RemoveFolderLink(kWorkFolder);
+  if (!s.ok()) return EndRun(s);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(kWorkFolder, ec))) {
+    for (fs::directory_iterator it(kWorkFolder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code rm;
+      if (!it->is_directory(rm)) fs::remove(it->path(), rm);
+    }
+    return Flow::Go();
+  }
+  s = MakeFolder(kWorkFolder);
+  if (!s.ok()) return EndRun(s);
+  return Flow::Go();
+}
+
+// The pages of every group: the rendered pages on one thread, the key-word
+// index and search pages (which carry the run's entry counter and random
+// sequence from group to group) on the other.
+void WriteGroupPages(RunState& state, const OccurrenceStore& store, const PageGroups& groups,
+                     const GroupPairs& group_pairs) {
+  PageSizes rendered, listed;
+  std::thread renderer([&] {
+    for (long g = 1; g <= groups.count() && !RunFailed(); ++g) {
+      RenderGroup(state, store, groups, g, &rendered);
+    }
+  });
+  GroupPairs::Reader pairs(group_pairs);
+  for (long g = 1; g <= groups.count() && !RunFailed(); ++g) {
+    WriteKeyWordIndexPage(state, g, pairs, store, &listed);
+    WriteSearchPage(state, g, store, groups, &listed);
+  }
+  if (!pairs.status().ok()) RecordFailure(pairs.status());
+  WriteContentsPage(state, groups.sorted_names);
+  renderer.join();
+  for (long g = 1; g <= groups.count(); ++g) {
+    state.published.push_back("i_" + std::to_string(g) + ".htm");
+    state.published.push_back("s_" + std::to_string(g) + ".htm");
+    for (uint32_t page : groups.pages[static_cast<size_t>(g - 1)]) {
+      state.published.push_back(store.pages()[page].name);
+    }
+  }
+  std::sort(state.published.begin(), state.published.end());
+  // The largest page, as a run writing them one after another meets it.
+  state.NotePageSizes(rendered);
+  state.NotePageSizes(listed);
+}
+
 }  // namespace
 
 int RunDocbase(RunState& state) {
   PhaseClock clock(state.options.stats);
   Console& console = *state.console;
-  IndexData index;
   int code = kExitDone;
+  // The word occurrences and what the phases make of them, in the working
+  // folder; the sort options set the records held in memory.
+  const size_t chunk = static_cast<size_t>(state.options.sort_chunk_lines);
+  OccurrenceStore store(kWorkFolder, chunk);
+  WordSorter sorter(kWorkFolder, chunk, static_cast<size_t>(state.options.sort_merge_width));
+  KeyingInput keying;
+  std::vector<ForeignLine> foreign;
+  PageGroups groups;
+  GroupPairs group_pairs;
+  const std::string pair_file = WorkPath("pairs.bin");
 
   auto finish = [&](int c) {
     console.Flush();
@@ -177,51 +271,61 @@ int RunDocbase(RunState& state) {
            &code) ||
       Step(state, clock, "word extraction",
            [&] {
-             RunWordExtraction(state);
+             Flow flow = PrepareWorkFolder();
+             if (flow.ended) return flow;
+             return RunWordExtraction(state, store, sorter, &keying);
+           },
+           &code) ||
+      Step(state, clock, "word sort",
+           [&] {
+             Status s = sorter.Finish();
+             if (!s.ok()) return EndRun(s);
+             Progress(state, 20);
              return Flow::Go();
            },
            &code) ||
-      Step(state, clock, "word lists",
-           [&] { return RunWordListConsolidation(state); }, &code) ||
-      Step(state, clock, "page groups", [&] { return RunPageGroups(state); },
-           &code) ||
-      Step(state, clock, "key-word lists",
+      Step(state, clock, "keying",
            [&] {
-             RunKeyWordLists(state, &index);
+             Status s = KeyOccurrences(keying, sorter, store, pair_file, &foreign);
+             if (!s.ok()) return EndRun(s);
+             Progress(state, 30);
+             return Flow::Go();
+           },
+           &code) ||
+      Step(state, clock, "page groups", [&] { return RunPageGroups(state, store, &groups); },
+           &code) ||
+      Step(state, clock, "group lists",
+           [&] {
+             Status s = group_pairs.Build(pair_file, WorkPath("group_pairs.bin"),
+                                          groups.group_of_page, groups.count());
+             if (!s.ok()) return EndRun(s);
+             Progress(state, 50);
              // The all-words index is cut into parts before the pages that
              // link to it are written.
              if (state.options.group_size_auto) {
-               PlanAllWordsIndexParts(state, index, AutoPageBytes(state.options));
+               KeyGroupReader keys(pair_file, groups.group_of_page, foreign);
+               s = PlanAllWordsIndexParts(state, keys, AutoPageBytes(state.options));
+               if (!s.ok()) return EndRun(s);
              }
              return Flow::Go();
            },
-           &code)) {
-    return finish(code);
-  }
-
-  for (long g = 1; g <= state.page_groups; ++g) {
-    if (Step(state, clock, "rendering",
-             [&] {
-               RenderGroup(state, index, g);
-               return Flow::Go();
-             },
-             &code) ||
-        Step(state, clock, "index and search pages",
-             [&] {
-               WriteKeyWordIndexPage(state, g);
-               WriteSearchPage(state, g);
-               return Flow::Go();
-             },
-             &code)) {
-      return finish(code);
-    }
-  }
-  Progress(state, 60);
-  if (Step(state, clock, "all-groups key order",
-           [&] { return RunAllGroupsKeyOrder(state); }, &code) ||
+           &code) ||
+      Step(state, clock, "pages",
+           [&] {
+             Flow flow = PrepareDocumentBase();
+             if (flow.ended) return flow;
+             WriteGroupPages(state, store, groups, group_pairs);
+             Progress(state, 60);
+             return Flow::Go();
+           },
+           &code) ||
+      Step(state, clock, "all-groups key order",
+           [&] { return RunAllGroupsKeyOrder(state, store.records()); }, &code) ||
       Step(state, clock, "all-words index",
            [&] {
-             WriteAllWordsIndex(state, index);
+             KeyGroupReader keys(pair_file, groups.group_of_page, foreign);
+             Status s = WriteAllWordsIndex(state, keys);
+             if (!s.ok()) return EndRun(s);
              return Flow::Go();
            },
            &code) ||

@@ -64,6 +64,18 @@ struct RunOptions {
   long page_bytes = 0;
 };
 
+/// The largest page a writer wrote, for the hint at the results screen.
+struct PageSizes {
+  std::string largest;
+  unsigned long long bytes = 0;
+  void Note(const std::string& name, unsigned long long size) {
+    if (size > bytes) {
+      largest = name;
+      bytes = size;
+    }
+  }
+};
+
 struct RunState {
   Console* console = nullptr;
   RunOptions options;
@@ -90,6 +102,8 @@ struct RunState {
   /// The largest page the run wrote, for the hint at the results screen.
   std::string largest_page;
   unsigned long long largest_page_bytes = 0;
+  /// Pages written straight into htm_out, sorted.
+  std::vector<std::string> published;
   long long occurrence_count = 0;
   long long entry_counter = 0;  ///< full entries of the key-word index pages
   /// The search pages' pseudo-random sequence: MINSTD from 1, over the run.
@@ -102,6 +116,7 @@ struct RunState {
       largest_page_bytes = bytes;
     }
   }
+  void NotePageSizes(const PageSizes& sizes) { NotePageSize(sizes.largest, sizes.bytes); }
 
   /// Next pseudo-random number r with 0 <= r < 1.
   double NextRandom() {

@@ -11,8 +11,7 @@
 
 #include "common/io.h"
 #include "common/numbers.h"
-#include "common/record.h"
-#include "index/external_sort.h"
+#include "index/occurrences.h"
 #include "run/progress.h"
 #include "run/page_layout.h"
 #include "site/blocks.h"
@@ -37,27 +36,23 @@ void WriteCrossLinkStart(LineWriter& out, std::string_view key,
 
 class AllWordsIndexWriter {
  public:
-  AllWordsIndexWriter(LineWriter& out, const IndexData& data)
-      : out_(out), data_(data) {}
-
-  /// The count cross-link of `key` and the group field `group_field`.
-  void CountCrossLink(std::string_view key, std::string_view group_field) {
-    long long g = ReadListNumber(group_field);
+  explicit AllWordsIndexWriter(LineWriter& out) : out_(out) {}
+  /// The count cross-link of `key` in group `g`.
+  void CountCrossLink(std::string_view key, uint32_t g, uint64_t count) {
     group_.clear();
     AppendDecimal(&group_, g);
     count_.clear();
-    AppendDecimal(&count_, data_.GroupLinesWithKey(key, static_cast<long>(g)));
+    AppendDecimal(&count_, static_cast<long long>(count));
     WriteCrossLinkStart(out_, key, group_);
     out_.Write(",&nbsp;&nbsp;");
     out_.Write(count_);
     out_.Write(")</a>");
     out_.EndLine();
   }
-
   /// The last cross-link of the page: the same target, no count.
-  void ClosingCrossLink(std::string_view key, std::string_view group_field) {
+  void ClosingCrossLink(std::string_view key, uint32_t g) {
     group_.clear();
-    AppendDecimal(&group_, ReadListNumber(group_field));
+    AppendDecimal(&group_, g);
     WriteCrossLinkStart(out_, key, group_);
     out_.Write(")</a>");
     out_.EndLine();
@@ -65,29 +60,14 @@ class AllWordsIndexWriter {
 
  private:
   LineWriter& out_;
-  const IndexData& data_;
   std::string group_;
   std::string count_;
 };
 
 }  // namespace
 
-Flow RunAllGroupsKeyOrder(RunState& state) {
-  state.sort_input = "wrd_15.txt";
-  state.sort_output = "wrd_16.txt";
-  Flow flow = ExternalSort(state);
-  if (flow.ended) return flow;
-
-  long long records = 0;
-  LineReader in;
-  in.Open("wrd_16.txt");
-  std::string_view line;
-  while (in.Next(&line)) ++records;
-  in.Close();
-  state.occurrence_count = records;
-
-  // A second sort of the same input gives the same file and the same
-  // leftover chunk files, so it is not run again.
+Flow RunAllGroupsKeyOrder(RunState& state, uint64_t occurrences) {
+  state.occurrence_count = static_cast<long long>(occurrences);
   Progress(state, 70);
   return Flow::Go();
 }
@@ -126,32 +106,34 @@ void WritePartLinks(LineWriter& out, size_t part, size_t parts) {
 
 }  // namespace
 
-void PlanAllWordsIndexParts(RunState& state, const IndexData& data, uint64_t budget) {
+Status PlanAllWordsIndexParts(RunState& state, KeyGroupReader& keys, uint64_t budget) {
   state.index_part_keys.clear();
   // The head, the part links and the closing lines of a part.
   constexpr uint64_t kHeadBytes = 2000;
-  const size_t groups = data.group_lines.size();
   uint64_t part_bytes = kHeadBytes;
   uint64_t part_lines = 0;  // lines since the last block edge
-  std::string number;
-  for (size_t k = 0; k < data.keys.size(); ++k) {
-    const IndexData::KeySummary& key = data.keys[k];
+  std::string number, key_text;
+  KeyGroups key;
+  while (keys.Next(&key)) {
+    key_text.clear();
+    AppendKey(&key_text, key.key);
     // The word line and the <br> line after its cross-links.
-    uint64_t bytes = key.word_length + 2 + 6;
+    uint64_t bytes = key.word.size() + 2 + 6;
     uint64_t lines = 2;
-    for (size_t g = 0; g < groups; ++g) {
-      uint32_t count = k < data.group_lines[g].size() ? data.group_lines[g][k] : 0;
-      if (count == 0) continue;
+    auto add = [&](uint32_t g, uint64_t count) {
+      if (count == 0) return;
       ++lines;
       number.clear();
-      AppendDecimal(&number, static_cast<long long>(g + 1));
+      AppendDecimal(&number, static_cast<long long>(g));
       const uint64_t group_digits = number.size();
       number.clear();
-      AppendDecimal(&number, count);
+      AppendDecimal(&number, static_cast<long long>(count));
       bytes += std::string_view("&nbsp;&nbsp;<a href=\"i_.htm#\" id=\"\">(i_,&nbsp;&nbsp;)</a>\r\n")
                    .size() +
-               2 * group_digits + 2 * key.key.size() + number.size();
-    }
+               2 * group_digits + 2 * key_text.size() + number.size();
+    };
+    for (const auto& [g, count] : key.groups) add(g, count);
+    for (const auto& [g, count] : key.named_only) add(g, count);
     // A block edge ("</div><div>" and CR LF) per so many lines.
     if (state.block_lines > 0) {
       part_lines += lines;
@@ -159,14 +141,15 @@ void PlanAllWordsIndexParts(RunState& state, const IndexData& data, uint64_t bud
       part_lines %= static_cast<uint64_t>(state.block_lines);
     }
     if (part_bytes > kHeadBytes && part_bytes + bytes > budget) {
-      state.index_part_keys.push_back(key.key);
+      state.index_part_keys.push_back(key_text);
       part_bytes = kHeadBytes;
     }
     part_bytes += bytes;
   }
+  return keys.status();
 }
 
-void WriteAllWordsIndex(RunState& state, const IndexData& data) {
+Status WriteAllWordsIndex(RunState& state, KeyGroupReader& keys) {
   const size_t parts = IndexPartCount(state);
   size_t part = 0;
   LineWriter out;
@@ -174,7 +157,6 @@ void WriteAllWordsIndex(RunState& state, const IndexData& data) {
   WriteIndexHead(out, state);
   WritePartLinks(out, part, parts);
   BlockCutter blocks(out, state.block_lines);
-
   // Ends the part being written and starts the next.
   auto next_part = [&] {
     blocks.End();
@@ -189,55 +171,43 @@ void WriteAllWordsIndex(RunState& state, const IndexData& data) {
     WriteIndexHead(out, state);
     WritePartLinks(out, part, parts);
   };
-
-  LineReader in;
-  in.Open("wrd_16.txt");
-  std::string_view line;
-  std::string_view f[7];
-  // Fields: key, group field, page, line, column, word, occurrence number.
-  // The first record opens the first word; an empty list gives empty fields.
-  std::string current_key;
-  std::string current_group;
-  bool have_line = in.Next(&line);
-  ParseRecord(have_line ? line : std::string_view(), f, 7);
-  current_key.assign(f[0]);
-  current_group.assign(f[1]);
-  // A word with its cross-links is one entry; the one before it ended with
-  // a <br> line (or the head, before the first).
+  AllWordsIndexWriter links(out);
+  // Each word on a line of its own, then one cross-link per group that
+  // holds it; a word with its cross-links is one entry, and the one before
+  // it ended with a <br> line (or the head, before the first). Without any
+  // word the page still gets an empty word line and a closing link.
+  KeyGroups key, next;
+  std::string key_text;
+  bool have = keys.Next(&key);
   blocks.Edge();
-  out.Line(f[5]);
+  out.Line(have ? std::string_view(key.word) : std::string_view());
   blocks.Count(1);
-
-  AllWordsIndexWriter links(out, data);
-  long long records_read = 0;
-  bool shown_80 = false;
-  while (have_line) {
-    ParseRecord(line, f, 7);
-    ++records_read;
-    // The occurrence count over the records read exceeds 2.
-    if (!shown_80 && state.occurrence_count > 2 * records_read) {
-      Progress(state, 80);
-      shown_80 = true;
-    }
-    if (f[0] != current_key) {
-      links.CountCrossLink(current_key, current_group);
-      out.Line("<br>");
-      blocks.Count(2);
-      if (part + 1 < parts && f[0] >= std::string_view(state.index_part_keys[part])) {
-        next_part();
-      }
-      blocks.Edge();
-      out.Line(f[5]);
-      blocks.Count(1);
-      current_key.assign(f[0]);
-    } else if (f[1] != current_group) {
-      links.CountCrossLink(current_key, current_group);
+  if (have && state.occurrence_count > 2) Progress(state, 80);
+  while (have) {
+    key_text.clear();
+    AppendKey(&key_text, key.key);
+    for (size_t i = 0; i + 1 < key.groups.size(); ++i) {
+      links.CountCrossLink(key_text, key.groups[i].first, key.groups[i].second);
       blocks.Count(1);
     }
-    current_group.assign(f[1]);
-    have_line = in.Next(&line);
+    const auto& last = key.groups.back();
+    if (!keys.Next(&next)) {
+      links.ClosingCrossLink(key_text, last.first);
+      break;
+    }
+    links.CountCrossLink(key_text, last.first, last.second);
+    out.Line("<br>");
+    blocks.Count(2);
+    std::string next_text;
+    AppendKey(&next_text, next.key);
+    if (part + 1 < parts && next_text >= state.index_part_keys[part]) next_part();
+    blocks.Edge();
+    out.Line(next.word);
+    blocks.Count(1);
+    std::swap(key, next);
   }
-  links.ClosingCrossLink(current_key, current_group);
+  if (!have) links.ClosingCrossLink("", 0);
+  if (!keys.status().ok()) return keys.status();
   // The block ends after a <br>, where its edge adds no line break.
   if (parts > 1) out.Line("<br>");
   blocks.End();
@@ -258,6 +228,7 @@ void WriteAllWordsIndex(RunState& state, const IndexData& data) {
     out.Close();
   }
   Progress(state, 90);
+  return Status();
 }
 
 }  // namespace docbase

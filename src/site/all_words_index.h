@@ -4,22 +4,22 @@
 
 #include <cstdint>
 
-#include "index/index_data.h"
+#include "common/status.h"
+#include "index/group_lists.h"
 #include "run/run_state.h"
 
 namespace docbase {
 
-/// Sorts wrd_15.txt into wrd_16.txt and counts its records; "processed 70%".
-Flow RunAllGroupsKeyOrder(RunState& state);
+/// Notes the number of occurrences of all groups; "processed 70%".
+Flow RunAllGroupsKeyOrder(RunState& state, uint64_t occurrences);
 
 /// Cuts the all-words index into parts of at most `budget` bytes each, as
 /// estimated from the groups that hold each key and its count there; sets
 /// state.index_part_keys (left empty when one page stays within `budget`).
-/// REQUIRES: `data` filled by the key-word lists.
-void PlanAllWordsIndexParts(RunState& state, const IndexData& data, uint64_t budget);
+Status PlanAllWordsIndexParts(RunState& state, KeyGroupReader& keys, uint64_t budget);
 
 /// Writes index.htm (and its further parts, when planned) from wrd_16.txt; "processed 80%" under its condition
 /// and "processed 90%".
-void WriteAllWordsIndex(RunState& state, const IndexData& data);
+Status WriteAllWordsIndex(RunState& state, KeyGroupReader& keys);
 
 }  // namespace docbase

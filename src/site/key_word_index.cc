@@ -10,7 +10,7 @@
 
 #include "common/io.h"
 #include "common/numbers.h"
-#include "common/record.h"
+#include "run/commands.h"
 #include "run/page_layout.h"
 #include "site/blocks.h"
 #include "site/fragments.h"
@@ -113,7 +113,7 @@ void WriteFullEntry(LineWriter& out, const Pair& pair, std::string_view group,
 
 }  // namespace
 
-void WriteContentsPage(const RunState& state) {
+void WriteContentsPage(const RunState& state, const std::vector<std::string>& pages) {
   LineWriter out;
   out.Open("files_list.htm");
   WritePageHead(out, state.params.code_page, kIndexTitle);
@@ -123,10 +123,7 @@ void WriteContentsPage(const RunState& state) {
   WriteDateTimeLines(out);
   out.Line("<br>");
 
-  LineReader pages;
-  pages.Open("group_page_all_sort.txt");
-  std::string_view page;
-  while (pages.Next(&page)) {
+  for (const std::string& page : pages) {
     out.Write("<a href=\"");
     out.Write(page);
     out.Write("\"><span id = \"");
@@ -142,52 +139,49 @@ void WriteContentsPage(const RunState& state) {
   out.Close();
 }
 
-void WriteKeyWordIndexPage(RunState& state, long group) {
+void WriteKeyWordIndexPage(RunState& state, long group, GroupPairs::Reader& pairs,
+                           const OccurrenceStore& store, PageSizes* sizes) {
   std::string group_text;
   AppendDecimal(&group_text, group);
 
   LineWriter out;
-  out.Open("i_" + group_text + ".htm");
+  const std::string page_name = "i_" + group_text + ".htm";
+  out.Open(JoinPath("htm_out", page_name));
   WritePageHead(out, state.params.code_page, kIndexTitle);
   WriteAdvertisingBlock(out);
   out.Line("<br>");
   WriteIntroductionBlock(out);
   WriteDateTimeLines(out);
   out.Line("<br><br>");
-  WriteContentsPage(state);
   out.Line("<a href=\"files_list.htm\"> Content </a><br>");
   out.Line("<br>");
 
-  LineReader list;
-  list.Open("wrd_14_" + group_text + ".txt");
   BlockCutter blocks(out, state.block_lines);
   Pair held;
   bool holding = false;
-  std::string scratch;
-  std::string_view line;
-  std::string_view f[7];
-  while (list.Next(&line)) {
-    if (line.empty()) continue;  // no record
-    ParseRecord(line, f, 7);
-    // Fields: key, page, line, column, word, key, occurrence number.
-    if (!holding) {
-      held.Open(f[0], f[1], f[4], f[6]);
-      holding = true;
-      continue;
+  std::string scratch, key, number;
+  PairRecord pair;
+  pairs.Open(group);
+  while (pairs.Next(&pair)) {
+    key.clear();
+    AppendKey(&key, pair.key);
+    number.clear();
+    AppendDecimal(&number, pair.number);
+    const std::string& page = store.pages()[pair.page].name;
+    if (holding) {
+      WriteFullEntry(out, held, group_text, state, blocks, &scratch);
+      if (++state.entry_counter == 101) {
+        WriteAdvertisingBlock(out);
+        out.Line("<br>");
+        blocks.Count(kAdvertisingLines);
+        state.entry_counter = 0;
+      }
     }
-    if (f[0] == held.key && f[1] == held.page) {
-      ++held.count;
-      continue;
-    }
-    WriteFullEntry(out, held, group_text, state, blocks, &scratch);
-    if (++state.entry_counter == 101) {
-      WriteAdvertisingBlock(out);
-      out.Line("<br>");
-      blocks.Count(kAdvertisingLines);
-      state.entry_counter = 0;
-    }
-    held.Open(f[0], f[1], f[4], f[6]);
+    held.Open(key, page, pair.word, number);
+    held.count = pair.count;
+    holding = true;
   }
+  if (!pairs.status().ok()) RecordFailure(pairs.status());
   // An empty group's page holds no entry at all.
   if (holding) {
     WritePairLine(out, held, &scratch);
@@ -197,7 +191,7 @@ void WriteKeyWordIndexPage(RunState& state, long group) {
   blocks.End();
   out.Line("</body>");
   out.Line("</html>");
-  state.NotePageSize(out.path(), out.bytes());
+  sizes->Note(page_name, out.bytes());
   out.Close();
 }
 

@@ -2,14 +2,21 @@
 // the contents page files_list.htm written on the way.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "index/group_lists.h"
+#include "index/occurrences.h"
 #include "run/run_state.h"
 
 namespace docbase {
 
-/// Writes i_<group>.htm from wrd_14_<group>.txt (and files_list.htm).
-void WriteKeyWordIndexPage(RunState& state, long group);
+/// Writes i_<group>.htm from the group's pairs; counts its full entries in
+/// state.entry_counter.
+void WriteKeyWordIndexPage(RunState& state, long group, GroupPairs::Reader& pairs,
+                           const OccurrenceStore& store, PageSizes* sizes);
 
-/// Writes files_list.htm from group_page_all_sort.txt.
-void WriteContentsPage(const RunState& state);
+/// Writes files_list.htm listing `pages`.
+void WriteContentsPage(const RunState& state, const std::vector<std::string>& pages);
 
 }  // namespace docbase

@@ -29,11 +29,7 @@ namespace {
 // lower-cased page name.
 class PageNeighbours {
  public:
-  void Load(const std::string& path) {
-    LineReader in;
-    in.Open(path);
-    std::string_view line;
-    while (in.Next(&line)) names_.push_back(AsciiLower(line));
+  explicit PageNeighbours(const std::vector<std::string>& names) : names_(names) {
     for (size_t i = 0; i < names_.size(); ++i) index_.emplace(names_[i], i);
   }
   /// Sets `*before` and `*next` (views into the list, empty for none).
@@ -49,7 +45,7 @@ class PageNeighbours {
   }
 
  private:
-  std::vector<std::string> names_;
+  const std::vector<std::string>& names_;
   // The first line with a given name wins, as a reading from the top would.
   std::unordered_map<std::string, size_t> index_;
 };
@@ -71,15 +67,16 @@ bool IsBodyStart(std::string_view line) {
 
 class GroupRenderer {
  public:
-  GroupRenderer(RunState& state, const IndexData& data, long group)
-      : state_(state), data_(data) {
+  GroupRenderer(RunState& state, const PageGroups& groups, long group,
+                PageSizes* sizes)
+      : state_(state), neighbours_(groups.sorted_names), sizes_(sizes) {
     AppendDecimal(&group_text_, group);
-    neighbours_.Load("group_page_all_sort.txt");
   }
 
   void Record(std::string_view page, long long line, long long column,
               std::string_view word, std::string_view key,
-              std::string_view occurrence, std::string_view next_page);
+              std::string_view occurrence, std::string_view next_page,
+              long long block_count);
   void FinishPage();
   /// True once a page could not be read, written or put in place: the
   /// failure is recorded and nothing more is rendered.
@@ -96,12 +93,12 @@ class GroupRenderer {
   void WriteRestOfLine();
   void WriteWordSpan(std::string_view word, std::string_view key);
   void WriteOccurrenceBlock(std::string_view key, std::string_view occurrence,
-                            std::string_view next_page);
+                            std::string_view next_page, long long count);
 
   RunState& state_;
-  const IndexData& data_;
   std::string group_text_;
   PageNeighbours neighbours_;
+  PageSizes* sizes_;
 
   bool has_page_ = false;
   std::string page_;        // the current page, as the list names it
@@ -132,15 +129,9 @@ void GroupRenderer::StartPage(std::string_view page) {
     page_path_ = ResolveName(page_);
     in_.Open(page_path_);
   }
-  size_t dot = page_.find(".htm");
-  out_path_.assign(page_, 0, dot == std::string::npos ? page_.size() : dot);
-  out_path_ += "_02.htm";
-  // The old file may still be linked to an earlier numbered page; writing
-  // through it would change that page too.
-  if (std::remove(out_path_.c_str()) != 0 && errno != ENOENT) {
-    Fail(Status::FromErrno("cannot replace " + out_path_, errno));
-    return;
-  }
+  // The rendered page goes straight into the document base; the numbered
+  // page stays as it was until the clean-up.
+  out_path_ = JoinPath("htm_out", page_);
   out_.Open(out_path_);
 
   has_page_ = true;
@@ -188,8 +179,8 @@ void GroupRenderer::WriteWordSpan(std::string_view word, std::string_view key) {
 
 void GroupRenderer::WriteOccurrenceBlock(std::string_view key,
                                          std::string_view occurrence,
-                                         std::string_view next_page) {
-  long long count = data_.BlockCount(key, page_);
+                                         std::string_view next_page,
+                                         long long count) {
   long long r = ReadListNumber(occurrence);
   bool later_on_page = r < count;
 
@@ -249,7 +240,7 @@ void GroupRenderer::WriteOccurrenceBlock(std::string_view key,
 void GroupRenderer::Record(std::string_view page, long long line,
                            long long column, std::string_view word,
                            std::string_view key, std::string_view occurrence,
-                           std::string_view next_page) {
+                           std::string_view next_page, long long block_count) {
   if (!has_page_ || page != page_) {
     FinishPage();
     if (failed_) return;
@@ -288,7 +279,7 @@ void GroupRenderer::Record(std::string_view page, long long line,
   // "Pages_list" (exactly so) names the contents page's own links and
   // carries no block.
   if (state_.params.find_word && word != "Pages_list") {
-    WriteOccurrenceBlock(key, occurrence, next_page);
+    WriteOccurrenceBlock(key, occurrence, next_page, block_count);
   }
   last_column_ = column;
   last_length_ = word.size();
@@ -307,103 +298,53 @@ void GroupRenderer::FinishPage() {
   // page that cannot be replaced would stay unrendered in the document base.
   Status s = in_.status();
   in_.Close();
-  state_.NotePageSize(page_, out_.bytes());
+  sizes_->Note(page_, out_.bytes());
   out_.Close();
   if (s.ok()) s = out_.status();
-  if (s.ok()) s = LinkOrCopy(out_path_, page_path_);
   if (!s.ok()) Fail(s);
 }
 
-// A column field is six characters wide, and a column past 999999 is written
-// whole. The list's byte order keeps the narrow fields of a line in column
-// order, but puts the wide ones among them in text order ("1000000" before
-// "999999", "10000000" before "2000000"), which would send the renderer back
-// over text it has written. The wide records of one line are therefore held
-// in a file, put in column order there (bounded memory, however long the
-// line) and rendered after the line's narrow records, whose columns are all
-// smaller.
-constexpr size_t kColumnWidth = 6;
-
-class WideColumns {
- public:
-  bool holding() const { return holding_; }
-  bool SameLine(std::string_view page, std::string_view line) const {
-    return page == page_ && line == line_;
-  }
-  void Hold(std::string_view record, std::string_view page,
-            std::string_view line, long long column) {
-    if (!holding_) {
-      holding_ = true;
-      page_.assign(page);
-      line_.assign(line);
-      out_.Open(kHeld);
-    }
-    char key[32];
-    int n = std::snprintf(key, sizeof key, "%020lld ", column);
-    out_.Write(std::string_view(key, static_cast<size_t>(n)));
-    out_.Line(record);
-  }
-  /// Renders the held records in column order and forgets them.
-  void Render(GroupRenderer& renderer) {
-    if (!holding_) return;
-    holding_ = false;
-    out_.Close();
-    Status sorted = out_.status();
-    if (sorted.ok()) sorted = SortLinesBounded(kHeld, kSorted, /*ignore_case=*/false);
-    if (!sorted.ok()) return renderer.Fail(sorted);
-    LineReader in;
-    in.Open(kSorted);
-    std::string_view line;
-    std::string_view f[7];
-    while (!renderer.failed() && in.Next(&line)) {
-      line.remove_prefix(std::min(line.size(), kKeyBytes));
-      ParseRecord(line, f, 7);
-      renderer.Record(f[0], ReadListNumber(f[1]), ReadListNumber(f[2]), f[3],
-                      f[4], f[5], f[6]);
-    }
-    if (in.failed()) renderer.Fail(in.status());
-    in.Close();
-    std::remove(kHeld);
-    std::remove(kSorted);
-  }
-
- private:
-  static constexpr const char* kHeld = "wide_columns.txt";
-  static constexpr const char* kSorted = "wide_columns_sorted.txt";
-  static constexpr size_t kKeyBytes = 21;  // twenty digits and a blank
-
-  bool holding_ = false;
-  std::string page_;
-  std::string line_;
-  LineWriter out_;
-};
+// The renderer walks each line forwards, so a line's words go in column
+// order: a column past 999999 is written whole in its field, which sorts it
+// among the narrow ones as text; such words follow the line's narrow ones.
+void ColumnOrder(std::vector<Occurrence>* line) {
+  bool wide = false;
+  for (const Occurrence& o : *line) wide = wide || o.column >= 1000000;
+  if (!wide) return;
+  std::stable_sort(line->begin(), line->end(), [](const Occurrence& a, const Occurrence& b) {
+    bool wa = a.column >= 1000000, wb = b.column >= 1000000;
+    if (wa != wb) return !wa;
+    return wa && a.column < b.column;
+  });
+}
 
 }  // namespace
 
-void RenderGroup(RunState& state, const IndexData& data, long group) {
-  std::string list_name = "wrd_24_";
-  AppendDecimal(&list_name, group);
-  list_name += ".txt";
-  LineReader list;
-  if (!list.Open(list_name)) return;
-
-  GroupRenderer renderer(state, data, group);
-  WideColumns wide;
-  std::string_view line;
-  std::string_view f[7];
-  while (!renderer.failed() && list.Next(&line)) {
-    if (line.empty()) continue;  // no record, no page
-    ParseRecord(line, f, 7);
-    if (wide.holding() && !wide.SameLine(f[0], f[1])) wide.Render(renderer);
-    if (f[2].size() > kColumnWidth) {
-      wide.Hold(line, f[0], f[1], ReadListNumber(f[2]));
-      continue;
+void RenderGroup(RunState& state, const OccurrenceStore& store, const PageGroups& groups,
+                 long group, PageSizes* sizes) {
+  GroupRenderer renderer(state, groups, group, sizes);
+  OccurrenceStore::PageReader reader(store);
+  std::vector<Occurrence> line;
+  std::string key, number;
+  for (uint32_t page : groups.pages[static_cast<size_t>(group - 1)]) {
+    const std::string& name = store.pages()[page].name;
+    reader.Open(page);
+    while (!renderer.failed() && reader.NextLine(&line)) {
+      ColumnOrder(&line);
+      for (const Occurrence& o : line) {
+        key.clear();
+        AppendKey(&key, o.values.key);
+        number.clear();
+        AppendDecimal(&number, o.values.number);
+        std::string_view next = o.values.next_page == kNoPage
+                                    ? std::string_view()
+                                    : std::string_view(store.pages()[o.values.next_page].name);
+        renderer.Record(name, o.line, o.column, o.word, key, number, next, o.values.block_count);
+        if (renderer.failed()) return;
+      }
     }
-    renderer.Record(f[0], ReadListNumber(f[1]), ReadListNumber(f[2]), f[3],
-                    f[4], f[5], f[6]);
+    if (!reader.status().ok()) return RecordFailure(reader.status());
   }
-  if (list.failed() || renderer.failed()) return;  // the failure is recorded
-  wide.Render(renderer);
   if (!renderer.failed()) renderer.FinishPage();
 }
 

@@ -2,12 +2,15 @@
 // its span with its occurrence block, the highlight script and navigation.
 #pragma once
 
-#include "index/index_data.h"
+#include "index/occurrences.h"
+#include "index/page_groups.h"
 #include "run/run_state.h"
 
 namespace docbase {
 
-/// Renders the pages named in wrd_24_<group>.txt in place.
-void RenderGroup(RunState& state, const IndexData& data, long group);
+/// Renders the pages of `group` in place; notes their sizes in `sizes`.
+/// Reads `state` only, so it may run beside the index and search pages.
+void RenderGroup(RunState& state, const OccurrenceStore& store, const PageGroups& groups,
+                 long group, PageSizes* sizes);
 
 }  // namespace docbase

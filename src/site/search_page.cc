@@ -12,7 +12,7 @@
 #include "common/ascii.h"
 #include "common/io.h"
 #include "common/numbers.h"
-#include "common/record.h"
+#include "run/commands.h"
 #include "run/page_layout.h"
 #include "site/blocks.h"
 #include "site/fragments.h"
@@ -198,48 +198,58 @@ void SearchPageWriter::CompleteLine(std::string_view page) {
 
 }  // namespace
 
-void WriteSearchPage(RunState& state, long group) {
+void WriteSearchPage(RunState& state, long group, const OccurrenceStore& store,
+                     const PageGroups& groups, PageSizes* sizes) {
   std::string group_text;
   AppendDecimal(&group_text, group);
-
   LineWriter out;
-  out.Open("s_" + group_text + ".htm");
+  const std::string page_name = "s_" + group_text + ".htm";
+  out.Open(JoinPath("htm_out", page_name));
   WritePageHead(out, state.params.code_page,
                 "<title>search.htm, content (only words) from input *.htm "
                 "files</title>");
   WriteHighlightScript(out, state.params);
 
-  LineReader list;
-  list.Open("wrd_12_" + group_text + ".txt");
   SearchPageWriter writer(state, out, group);
-  std::string previous_line_field;
-  std::string last_page;
+  // Only the line number is compared: a page's last line and the next
+  // page's first line join when their numbers are equal.
+  uint32_t previous_line = 0;
+  std::string_view last_page;
   bool any = false;
-  std::string_view line;
-  std::string_view f[6];
-  while (list.Next(&line)) {
-    if (line.empty()) continue;  // no record
-    ParseRecord(line, f, 6);
-    // Fields: page, line, column, word, key, occurrence number.
-    if (!any) {
-      // The first record's line field opens the first line.
-      previous_line_field.assign(f[1]);
-      writer.ContinueLine(f[4], f[5], f[3], true);
-      any = true;
-    } else if (f[1] == previous_line_field) {
-      writer.ContinueLine(f[4], f[5], f[3], false);
-    } else {
-      writer.CompleteLine(f[0]);
-      writer.StartLine(f[4], f[5], f[3]);
-      previous_line_field.assign(f[1]);
+  OccurrenceStore::PageReader reader(store);
+  std::vector<Occurrence> line;
+  std::string key, number;
+  for (uint32_t page : groups.pages[static_cast<size_t>(group - 1)]) {
+    std::string_view name = store.pages()[page].name;
+    reader.Open(page);
+    while (reader.NextLine(&line)) {
+      for (const Occurrence& o : line) {
+        key.clear();
+        AppendKey(&key, o.values.key);
+        number.clear();
+        AppendDecimal(&number, o.values.number);
+        if (!any) {
+          // The first record's line opens the first line.
+          previous_line = o.line;
+          writer.ContinueLine(key, number, o.word, true);
+          any = true;
+        } else if (o.line == previous_line) {
+          writer.ContinueLine(key, number, o.word, false);
+        } else {
+          writer.CompleteLine(name);
+          writer.StartLine(key, number, o.word);
+          previous_line = o.line;
+        }
+      }
+      last_page = name;
     }
-    last_page.assign(f[0]);
+    if (!reader.status().ok()) RecordFailure(reader.status());
   }
   if (any) writer.CompleteLine(last_page);
   writer.EndBlocks();
   out.Line("</body> <br>");
   out.Line("</html> <br>");
-  state.NotePageSize(out.path(), out.bytes());
+  sizes->Note(page_name, out.bytes());
   out.Close();
 }
 

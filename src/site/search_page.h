@@ -2,11 +2,15 @@
 // by line, with index links and ready-made web-search links.
 #pragma once
 
+#include "index/occurrences.h"
+#include "index/page_groups.h"
 #include "run/run_state.h"
 
 namespace docbase {
 
-/// Writes s_<group>.htm from wrd_12_<group>.txt.
-void WriteSearchPage(RunState& state, long group);
+/// Writes s_<group>.htm from the occurrences of the group's pages; draws
+/// from state's pseudo-random sequence.
+void WriteSearchPage(RunState& state, long group, const OccurrenceStore& store,
+                     const PageGroups& groups, PageSizes* sizes);
 
 }  // namespace docbase
