@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "run/commands.h"
-#include "run/console.h"
-#include "run/driver.h"
-#include "run/page_layout.h"
-#include "run/run_state.h"
+#include "driver/driver.h"
+#include "services/commands.h"
+#include "services/console.h"
+#include "services/page_layout.h"
+#include "services/run_state.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

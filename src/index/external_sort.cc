@@ -19,8 +19,8 @@
 #include "common/io.h"
 #include "common/line_sort.h"
 #include "common/numbers.h"
-#include "run/commands.h"
-#include "run/console.h"
+#include "services/commands.h"
+#include "services/console.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>

@@ -2,7 +2,7 @@
 // state.sort_output through chunk files file_s_K.txt and merge passes.
 #pragma once
 
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

@@ -23,9 +23,9 @@
 #include "common/line_sort.h"
 #include "common/numbers.h"
 #include "common/record.h"
-#include "run/commands.h"
-#include "run/progress.h"
-#include "run/working_folders.h"
+#include "services/commands.h"
+#include "services/folders.h"
+#include "services/progress.h"
 
 namespace docbase {
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "index/index_data.h"
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

@@ -12,8 +12,8 @@
 #include "common/record.h"
 #include "index/external_sort.h"
 #include "index/group_size.h"
-#include "run/page_layout.h"
-#include "run/progress.h"
+#include "services/page_layout.h"
+#include "services/progress.h"
 
 namespace docbase {
 namespace {

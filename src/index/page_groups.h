@@ -2,7 +2,7 @@
 // into groups of as many pages as there are input files.
 #pragma once
 
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

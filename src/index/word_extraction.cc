@@ -10,8 +10,8 @@
 #include "common/io.h"
 #include "common/numbers.h"
 #include "common/record.h"
-#include "run/commands.h"
-#include "run/progress.h"
+#include "services/commands.h"
+#include "services/progress.h"
 
 namespace docbase {
 namespace {

@@ -9,13 +9,13 @@
 #include "common/ascii.h"
 #include "common/io.h"
 #include "common/numbers.h"
-#include "run/commands.h"
-#include "run/console.h"
-#include "run/key_prompt.h"
-#include "run/page_layout.h"
-#include "run/progress.h"
-#include "run/startup.h"
-#include "run/working_folders.h"
+#include "services/commands.h"
+#include "services/console.h"
+#include "services/constants.h"
+#include "services/folders.h"
+#include "services/key_prompt.h"
+#include "services/page_layout.h"
+#include "services/progress.h"
 
 namespace docbase {
 namespace {

@@ -13,8 +13,8 @@
 #include "common/numbers.h"
 #include "common/record.h"
 #include "index/external_sort.h"
-#include "run/progress.h"
-#include "run/page_layout.h"
+#include "services/page_layout.h"
+#include "services/progress.h"
 #include "site/blocks.h"
 #include "site/fragments.h"
 

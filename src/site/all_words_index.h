@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "index/index_data.h"
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

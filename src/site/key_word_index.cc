@@ -11,7 +11,7 @@
 #include "common/io.h"
 #include "common/numbers.h"
 #include "common/record.h"
-#include "run/page_layout.h"
+#include "services/page_layout.h"
 #include "site/blocks.h"
 #include "site/fragments.h"
 

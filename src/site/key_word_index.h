@@ -2,7 +2,7 @@
 // the contents page files_list.htm written on the way.
 #pragma once
 
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

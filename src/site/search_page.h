@@ -2,7 +2,7 @@
 // by line, with index links and ready-made web-search links.
 #pragma once
 
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "index/page_groups.h"
-#include "run/console.h"
+#include "services/console.h"
 #include "test_util.h"
 
 using namespace docbase;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/numbers.h"
-#include "run/console.h"
-#include "run/run_state.h"
+#include "services/console.h"
+#include "services/run_state.h"
 #include "test_util.h"
 
 namespace docbase {

@@ -1,6 +1,6 @@
 // The run driver: one start is one run, a strictly sequential pass through
 // the phases. Only this file knows their order.
-#include "run/driver.h"
+#include "driver/driver.h"
 
 #include <chrono>
 #include <cstdio>
@@ -9,6 +9,9 @@
 
 #include "common/io.h"
 #include "common/live_count.h"
+#include "driver/folder_guard.h"
+#include "driver/startup.h"
+#include "driver/working_folders.h"
 #include "index/index_data.h"
 #include "index/key_word_lists.h"
 #include "index/page_groups.h"
@@ -19,13 +22,10 @@
 #include "params/output_params.h"
 #include "params/promo_page.h"
 #include "publish/publishing.h"
-#include "run/commands.h"
-#include "run/console.h"
-#include "run/folder_guard.h"
-#include "run/page_layout.h"
-#include "run/progress.h"
-#include "run/startup.h"
-#include "run/working_folders.h"
+#include "services/commands.h"
+#include "services/console.h"
+#include "services/page_layout.h"
+#include "services/progress.h"
 #include "site/all_words_index.h"
 #include "site/key_word_index.h"
 #include "site/page_rendering.h"

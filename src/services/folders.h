@@ -1,14 +1,12 @@
-// Tool checks and working folders: the checks of the in-process tools, the
-// input listing, the working folders txt_wrk, htm_wrk and htm_in, the
-// stale-file removal, the final folder check, and the folder helpers that
-// other phases share.
+// Folder helpers that several phases share: the presence test by listing,
+// the emptying and removal of a folder, the removal of a link in a working
+// folder's place, and the counting of a result file's lines.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "common/status.h"
-#include "run/run_state.h"
 
 namespace docbase {
 
@@ -44,17 +42,5 @@ long CountNonBlankLines(const std::string& file);
 /// "rd F"; a folder that still holds a subfolder stays. A clean-up: what
 /// cannot be removed is named on standard error and left for the next run.
 void RemoveFolderTree(std::string_view folder);
-
-/// The tool checks, the emptying of htm_out, the input listing, htm_in,
-/// the number of input files, txt_wrk and htm_wrk.
-Flow RunToolChecksAndFolders(RunState& state);
-
-/// Deletes the *.htm*, *.list and *.txt files of the program folder and
-/// removes htm_out. A file that cannot be deleted ends the run: a stale page
-/// left behind would join the document base.
-Flow RemoveStaleFiles(RunState& state);
-
-/// Makes htm_in and htm_out and checks that both are present.
-Flow CheckFinalFolders(RunState& state);
 
 }  // namespace docbase

@@ -8,7 +8,7 @@
 //
 // All platform code of the console lives in this file; the POSIX or the
 // Windows part is chosen when the program is built.
-#include "run/console.h"
+#include "services/console.h"
 
 #include <cstdio>
 #include <cstdlib>

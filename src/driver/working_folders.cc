@@ -3,7 +3,7 @@
 // folder is present when a listing line holds its name. A command's result
 // only decides whether the run can go on (a stale file that stays would
 // join the document base).
-#include "run/working_folders.h"
+#include "driver/working_folders.h"
 
 #include <filesystem>
 #include <system_error>
@@ -12,9 +12,10 @@
 
 #include "common/ascii.h"
 #include "common/io.h"
-#include "run/commands.h"
-#include "run/console.h"
-#include "run/key_prompt.h"
+#include "services/commands.h"
+#include "services/console.h"
+#include "services/folders.h"
+#include "services/key_prompt.h"
 
 namespace docbase {
 namespace {
@@ -141,75 +142,6 @@ Status DeleteListed(std::string_view folder, std::string_view pattern) {
 }
 
 }  // namespace
-
-bool FolderPresent(std::string_view folder, PresenceListing listing) {
-  const char* file =
-      listing == PresenceListing::kBareDir01 ? "dir_01.txt" : "dir_cur.txt";
-  // A listing that could not be written is a failed write, which ends the
-  // run after this phase; the test reads what there is.
-  if (listing == PresenceListing::kFullDirCur) {
-    ListFull("", "*.", file).IgnoreError();
-  } else {
-    ListBare("", "*.", file).IgnoreError();
-  }
-  LineReader in;
-  if (!in.Open(file)) return false;
-  std::string lower;
-  std::string_view line;
-  while (in.Next(&line)) {
-    lower.assign(line);
-    AsciiLowerInPlace(&lower);
-    if (Contains(lower, folder)) return true;
-  }
-  return false;
-}
-
-Status RemoveFolderLink(std::string_view folder, bool* was_link) {
-  std::error_code ec;
-  bool link = std::filesystem::is_symlink(
-      std::filesystem::symlink_status(NativePath(ResolveName(folder)), ec));
-  if (was_link != nullptr) *was_link = link;
-  if (!link) return Status();
-  return RemoveFolder(folder);  // "rd" removes a link as a link
-}
-
-Status EmptyFolder(std::string_view folder) {
-  bool was_link = false;
-  Status s = RemoveFolderLink(folder, &was_link);
-  if (!s.ok() || was_link) return s;
-  // A missing folder is the interpreter's complaint only.
-  Status listed = ListFull("", "", JoinPath(folder, "f_01.txt"))
-                      .Ignoring({FailureCause::kMissing});
-  s = DeleteFiles(folder, "*.*").Ignoring({FailureCause::kMissing, FailureCause::kNoMatch});
-  return listed.ok() ? s : listed;
-}
-
-long CountNonBlankLines(const std::string& file) {
-  long n = 0;
-  LineReader in;
-  if (!in.Open(file)) return 0;
-  std::string_view line;
-  while (in.Next(&line)) {
-    if (!TrimLeadingBlanks(line).empty()) ++n;
-  }
-  return n;
-}
-
-void RemoveFolderTree(std::string_view folder) {
-  // Without its listing the folder's files are left alone: dir_01.txt may
-  // then hold another listing.
-  LineReader in;
-  if (ListRecursive(folder, "dir_01.txt").ok() && in.Open("dir_01.txt")) {
-    std::string lower;
-    std::string_view line;
-    while (in.Next(&line)) {
-      lower.assign(line);
-      AsciiLowerInPlace(&lower);
-      if (!lower.empty()) DeleteListedFile(folder, lower).IgnoreError();
-    }
-  }
-  RemoveFolder(folder).IgnoreError();
-}
 
 Flow RunToolChecksAndFolders(RunState& state) {
   Console& console = *state.console;
