@@ -5,8 +5,6 @@
 // join the document base).
 #include "driver/working_folders.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -32,16 +30,6 @@ Flow EndingPrompt(RunState& state) {
 Flow AnyKeyPrompt(RunState& state) {
   return KeyPrompt(state, PromptForm::kAnyKey,
                    {"<...> any key to continue and end"}, kExitFailure);
-}
-
-/// The lines of a listing file, lower-cased.
-std::vector<std::string> LowerLines(const std::string& file) {
-  std::vector<std::string> lines;
-  LineReader in;
-  if (!in.Open(file)) return lines;
-  std::string_view line;
-  while (in.Next(&line)) lines.push_back(AsciiLower(line));
-  return lines;
 }
 
 long CountLines(const std::string& file, bool only_txt) {
@@ -124,23 +112,6 @@ Flow FolderMissing(RunState& state, std::string_view rule,
   return AnyKeyPrompt(state);
 }
 
-/// "dir /b folder\pattern > dir_01.txt", then every listed name, lower-cased,
-/// is deleted from `folder`. A name that is gone or names a folder is only
-/// complained about; a file that stays fails it.
-Status DeleteListed(std::string_view folder, std::string_view pattern) {
-  Status s = ListBare(folder, pattern, "dir_01.txt");
-  if (!s.ok()) return s;
-  // The names are read to the end before any is deleted: the listing may
-  // name itself.
-  for (const std::string& name : LowerLines("dir_01.txt")) {
-    if (name.empty()) continue;
-    s = DeleteFile(JoinPath(folder, name))
-            .Ignoring({FailureCause::kMissing, FailureCause::kFolder});
-    if (!s.ok()) return s;
-  }
-  return Status();
-}
-
 }  // namespace
 
 Flow RunToolChecksAndFolders(RunState& state) {
@@ -217,7 +188,9 @@ Flow RemoveStaleFiles(RunState& /*state*/) {
                                  {"", "*.list"},
                                  {"", "*.txt"},
                                  {"htm_out", "*.*"}}) {
-    Status s = DeleteListed(folder, pattern);
+    // A file that stays ends the run; one gone or a folder does not.
+    Status s = ListBare(folder, pattern, "dir_01.txt");
+    if (s.ok()) s = DeleteListedFiles(folder, "dir_01.txt", ListedAs::kName, true);
     if (!s.ok()) return EndRun(s);
   }
   // No discard file is made again here: afterwards the program folder holds
@@ -238,9 +211,11 @@ Flow CheckFinalFolders(RunState& state) {
   Discard("out_null.list").IgnoreError();
   ListFull("", "*.", "dir_cur.txt").IgnoreError();
   bool in = false, out = false;
-  for (const std::string& line : LowerLines("dir_cur.txt")) {
-    in = in || Contains(line, "htm_in");
-    out = out || Contains(line, "htm_out");
+  std::vector<std::string> lines;
+  ReadLines("dir_cur.txt", &lines).IgnoreError();  // a failed read is the run's
+  for (const std::string& line : lines) {
+    in = in || ContainsIgnoreCase(line, "htm_in");
+    out = out || ContainsIgnoreCase(line, "htm_out");
   }
   if (!in || !out) {
     return FolderMissing(state, "------------------------------------------",

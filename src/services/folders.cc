@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "common/ascii.h"
 #include "common/io.h"
@@ -64,18 +65,26 @@ long CountNonBlankLines(const std::string& file) {
   return n;
 }
 
+Status DeleteListedFiles(std::string_view folder, const std::string& listing,
+                         ListedAs listed_as, bool stop_at_failure) {
+  std::vector<std::string> names;
+  if (!ReadLines(listing, &names).ok()) return Status();
+  for (std::string& name : names) {
+    if (name.empty()) continue;
+    AsciiLowerInPlace(&name);
+    Status s = listed_as == ListedAs::kName ? DeleteFile(JoinPath(folder, name))
+                                            : DeleteListedFile(folder, name);
+    s = s.Ignoring({FailureCause::kMissing, FailureCause::kFolder});
+    if (!s.ok() && stop_at_failure) return s;
+  }
+  return Status();
+}
+
 void RemoveFolderTree(std::string_view folder) {
   // Without its listing the folder's files are left alone: dir_01.txt may
   // then hold another listing.
-  LineReader in;
-  if (ListRecursive(folder, "dir_01.txt").ok() && in.Open("dir_01.txt")) {
-    std::string lower;
-    std::string_view line;
-    while (in.Next(&line)) {
-      lower.assign(line);
-      AsciiLowerInPlace(&lower);
-      if (!lower.empty()) DeleteListedFile(folder, lower).IgnoreError();
-    }
+  if (ListRecursive(folder, "dir_01.txt").ok()) {
+    DeleteListedFiles(folder, "dir_01.txt", ListedAs::kPath, false).IgnoreError();
   }
   RemoveFolder(folder).IgnoreError();
 }

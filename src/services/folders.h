@@ -38,6 +38,23 @@ Status RemoveFolderLink(std::string_view folder, bool* was_link = nullptr);
 /// missing file counts 0.
 long CountNonBlankLines(const std::string& file);
 
+/// What the lines of a listing name.
+enum class ListedAs {
+  kName,  ///< a bare listing: a name in the folder
+  kPath,  ///< a recursive listing: a path below the folder (DeleteListedFile)
+};
+
+/// Deletes the files that the lines of `listing` name in `folder`, each line
+/// lower-cased (blank lines passed over). The whole listing is read before
+/// anything is deleted: it may name itself. One that cannot be read to its
+/// end deletes nothing (the failed read is the run's already). A name that
+/// is gone or a folder is only complained about. With `stop_at_failure` the
+/// first file that stays ends the deletion and is returned; otherwise every
+/// name is tried, what stays is named on standard error, and the result is
+/// success.
+Status DeleteListedFiles(std::string_view folder, const std::string& listing,
+                         ListedAs listed_as, bool stop_at_failure);
+
 /// Folder removal: deletes the files that "dir /b /s F\*.*" lists, then
 /// "rd F"; a folder that still holds a subfolder stays. A clean-up: what
 /// cannot be removed is named on standard error and left for the next run.

@@ -85,6 +85,26 @@ TEST_F(FoldersTest, EmptyingKeepsSubfoldersAndLinkTargets) {
   EXPECT_EQ(ReadFile(outside.File("t.txt")), "keep");
 }
 
+// A bare listing's names are deleted, lower-cased, whatever their letter
+// case on disk; a name that is gone or a folder is passed over in both
+// modes, and a listing that names itself is read whole first.
+TEST_F(FoldersTest, ListedFileDeletion) {
+  for (bool stop : {true, false}) {
+    fs::create_directories("w/sub");
+    WriteFile("w/A.txt", "a");
+    WriteFile("w/b.htm", "b");
+    WriteFile("w/keep.txt", "k");
+    WriteFile("w/list.txt", "A.TXT\r\ngone.txt\r\n\r\nsub\r\nList.txt\r\nb.htm\r\n");
+    EXPECT_TRUE(DeleteListedFiles("w", "w/list.txt", ListedAs::kName, stop).ok()) << stop;
+    EXPECT_EQ(ListDir("w"), (std::vector<std::string>{"keep.txt", "sub"})) << stop;
+    fs::remove_all("w");
+  }
+  // No listing, nothing deleted.
+  WriteFile("c.txt", "c");
+  EXPECT_TRUE(DeleteListedFiles("", "missing.txt", ListedAs::kName, true).ok());
+  EXPECT_TRUE(Exists("c.txt"));
+}
+
 TEST_F(FoldersTest, FolderRemoval) {
   TempDir outside;
   WriteFile(outside.File("t.txt"), "keep");
