@@ -93,143 +93,155 @@ bool WriteFailed(RunState& state) {
   return true;
 }
 
-// Runs one phase, timing it; true when the run must end with *code.
-template <typename F>
-bool Step(RunState& state, PhaseClock& clock, const char* name, F&& phase,
-          int* code) {
-  clock.Start();
-  LiveCountStart(name);
-  Flow flow = phase();
-  LiveCountErase();
-  clock.Stop(name);
-  // The user's choice to end stands. Otherwise a failed write comes first:
-  // it also explains a phase that failed for a reason of its own (a full
-  // disk fails the tool checks too).
-  if (flow.ended && flow.exit_code == kExitDone) {
-    *code = kExitDone;
+// The phases of one run and their clock.
+class PhaseRunner {
+ public:
+  explicit PhaseRunner(RunState& state) : state_(state), clock_(state.options.stats) {}
+
+  // Runs one phase, timing it; true when the run must end with code().
+  template <typename F>
+  bool Step(const char* name, F&& phase) {
+    clock_.Start();
+    LiveCountStart(name);
+    Flow flow = phase();
+    LiveCountErase();
+    clock_.Stop(name);
+    // The user's choice to end stands. Otherwise a failed write comes first:
+    // it also explains a phase that failed for a reason of its own (a full
+    // disk fails the tool checks too).
+    if (flow.ended && flow.exit_code == kExitDone) {
+      code_ = kExitDone;
+      return true;
+    }
+    if (WriteFailed(state_)) {
+      code_ = kExitFailure;
+      return true;
+    }
+    if (flow.ended) {
+      code_ = flow.exit_code;
+      return true;
+    }
+    return false;
+  }
+
+  int code() const { return code_; }
+
+  // The end of the run: the console flushed, the statistics printed.
+  int Finish(int code) {
+    state_.console->Flush();
+    clock_.Print();
+    return code;
+  }
+
+ private:
+  RunState& state_;
+  PhaseClock clock_;
+  int code_ = kExitDone;
+};
+
+// Start-up to the page set: the dialogue, the tool checks and folders, the
+// pages of the texts, the parameters. True when the run ends here.
+bool RunPreparation(RunState& state, PhaseRunner& run) {
+  if (run.Step("start-up", [&] { return RunStartup(state); }) ||
+      run.Step("checks and folders", [&] { return RunToolChecksAndFolders(state); }) ||
+      run.Step("text to page", [&] { return RunTextToPage(state); })) {
     return true;
   }
-  if (WriteFailed(state)) {
-    *code = kExitFailure;
-    return true;
-  }
-  if (flow.ended) {
-    *code = flow.exit_code;
-    return true;
+  state.console->Line(state.program_path);
+  return run.Step("stale files",
+                  [&] {
+                    Flow flow = RemoveStaleFiles(state);
+                    if (flow.ended) return flow;
+                    RunAddressPrompt(state);
+                    return Flow::Go();
+                  }) ||
+         run.Step("final folders", [&] { return CheckFinalFolders(state); }) ||
+         run.Step("parameters",
+                  [&] {
+                    RunParameterFile(state);
+                    state.console->ClearScreen();
+                    WritePromotionalPage(state);
+                    return Flow::Go();
+                  }) ||
+         run.Step("page set", [&] {
+           RunInputPageSet(state);
+           return Flow::Go();
+         });
+}
+
+// Word extraction to the key-word lists, which fill `index`. True when the
+// run ends here.
+bool RunIndexing(RunState& state, PhaseRunner& run, IndexData* index) {
+  return run.Step("word extraction",
+                  [&] {
+                    RunWordExtraction(state);
+                    return Flow::Go();
+                  }) ||
+         run.Step("word lists", [&] { return RunWordListConsolidation(state); }) ||
+         run.Step("page groups", [&] { return RunPageGroups(state); }) ||
+         run.Step("key-word lists", [&] {
+           RunKeyWordLists(state, index);
+           // The all-words index is cut into parts before the pages that
+           // link to it are written.
+           if (state.options.group_size_auto) {
+             PlanAllWordsIndexParts(state, *index, AutoPageBytes(state.options));
+           }
+           return Flow::Go();
+         });
+}
+
+// The pages of each page group, its key-word index and search pages. True
+// when the run ends here.
+bool RunGroups(RunState& state, PhaseRunner& run, const IndexData& index) {
+  for (long g = 1; g <= state.page_groups; ++g) {
+    if (run.Step("rendering",
+                 [&] {
+                   RenderGroup(state, index, g);
+                   return Flow::Go();
+                 }) ||
+        run.Step("index and search pages", [&] {
+          WriteKeyWordIndexPage(state, g);
+          WriteSearchPage(state, g);
+          return Flow::Go();
+        })) {
+      return true;
+    }
   }
   return false;
+}
+
+// The all-groups key order, the all-words index and the publishing with the
+// results screen. True when the run ends here.
+bool RunClosingPhases(RunState& state, PhaseRunner& run, const IndexData& index) {
+  Progress(state, 60);
+  return run.Step("all-groups key order", [&] { return RunAllGroupsKeyOrder(state); }) ||
+         run.Step("all-words index",
+                  [&] {
+                    WriteAllWordsIndex(state, index);
+                    return Flow::Go();
+                  }) ||
+         run.Step("publishing", [&] { return RunPublishing(state); });
 }
 
 }  // namespace
 
 int RunDocbase(RunState& state) {
-  PhaseClock clock(state.options.stats);
-  Console& console = *state.console;
-  IndexData index;
-  int code = kExitDone;
-
-  auto finish = [&](int c) {
-    console.Flush();
-    clock.Print();
-    return c;
-  };
-
+  PhaseRunner run(state);
   // Before anything is shown or changed: one run per folder, and no run
   // where it would delete files that are not its own.
   FolderLock lock;
   Flow guard = GuardProgramFolder(state, &lock);
-  if (guard.ended) return finish(guard.exit_code);
+  if (guard.ended) return run.Finish(guard.exit_code);
 
   // Step 1: the active code page.
-  console.Line("Active code page: 65001");
+  state.console->Line("Active code page: 65001");
 
-  if (Step(state, clock, "start-up", [&] { return RunStartup(state); }, &code) ||
-      Step(state, clock, "checks and folders",
-           [&] { return RunToolChecksAndFolders(state); }, &code) ||
-      Step(state, clock, "text to page", [&] { return RunTextToPage(state); },
-           &code)) {
-    return finish(code);
+  IndexData index;
+  if (RunPreparation(state, run) || RunIndexing(state, run, &index) ||
+      RunGroups(state, run, index) || RunClosingPhases(state, run, index)) {
+    return run.Finish(run.code());
   }
-  console.Line(state.program_path);
-  if (Step(state, clock, "stale files",
-           [&] {
-             Flow flow = RemoveStaleFiles(state);
-             if (flow.ended) return flow;
-             RunAddressPrompt(state);
-             return Flow::Go();
-           },
-           &code) ||
-      Step(state, clock, "final folders", [&] { return CheckFinalFolders(state); },
-           &code) ||
-      Step(state, clock, "parameters",
-           [&] {
-             RunParameterFile(state);
-             console.ClearScreen();
-             WritePromotionalPage(state);
-             return Flow::Go();
-           },
-           &code) ||
-      Step(state, clock, "page set",
-           [&] {
-             RunInputPageSet(state);
-             return Flow::Go();
-           },
-           &code) ||
-      Step(state, clock, "word extraction",
-           [&] {
-             RunWordExtraction(state);
-             return Flow::Go();
-           },
-           &code) ||
-      Step(state, clock, "word lists",
-           [&] { return RunWordListConsolidation(state); }, &code) ||
-      Step(state, clock, "page groups", [&] { return RunPageGroups(state); },
-           &code) ||
-      Step(state, clock, "key-word lists",
-           [&] {
-             RunKeyWordLists(state, &index);
-             // The all-words index is cut into parts before the pages that
-             // link to it are written.
-             if (state.options.group_size_auto) {
-               PlanAllWordsIndexParts(state, index, AutoPageBytes(state.options));
-             }
-             return Flow::Go();
-           },
-           &code)) {
-    return finish(code);
-  }
-
-  for (long g = 1; g <= state.page_groups; ++g) {
-    if (Step(state, clock, "rendering",
-             [&] {
-               RenderGroup(state, index, g);
-               return Flow::Go();
-             },
-             &code) ||
-        Step(state, clock, "index and search pages",
-             [&] {
-               WriteKeyWordIndexPage(state, g);
-               WriteSearchPage(state, g);
-               return Flow::Go();
-             },
-             &code)) {
-      return finish(code);
-    }
-  }
-  Progress(state, 60);
-  if (Step(state, clock, "all-groups key order",
-           [&] { return RunAllGroupsKeyOrder(state); }, &code) ||
-      Step(state, clock, "all-words index",
-           [&] {
-             WriteAllWordsIndex(state, index);
-             return Flow::Go();
-           },
-           &code) ||
-      Step(state, clock, "publishing", [&] { return RunPublishing(state); },
-           &code)) {
-    return finish(code);
-  }
-  return finish(kExitDone);
+  return run.Finish(kExitDone);
 }
 
 }  // namespace docbase
