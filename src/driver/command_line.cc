@@ -91,6 +91,26 @@ std::string ExecutablePath(const char* argv0) {
   return fs::absolute(NativePath(argv0 ? argv0 : "docbase"), ec).string();
 }
 
+// The options whose value is a whole number of at least `min`.
+struct CountOption {
+  std::string_view name;
+  long min;
+  long RunOptions::*field;
+};
+constexpr CountOption kCountOptions[] = {
+    {"--sort-chunk-lines", 1, &RunOptions::sort_chunk_lines},
+    {"--sort-merge-width", 2, &RunOptions::sort_merge_width},
+    {"--block-lines", 0, &RunOptions::block_lines},
+    {"--page-bytes", 1, &RunOptions::page_bytes},
+};
+
+const CountOption* FindCountOption(std::string_view arg) {
+  for (const CountOption& option : kCountOptions) {
+    if (option.name == arg) return &option;
+  }
+  return nullptr;
+}
+
 CommandLine Bad(CommandLine line, std::string problem) {
   line.action = CommandLine::Action::kBadUsage;
   line.problem = std::move(problem);
@@ -123,12 +143,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       *out = args[++i];
       return true;
     };
-    // A whole number of at least `min` as the option's value.
-    auto take_count = [&](long min, long* out) {
+    if (const CountOption* count = FindCountOption(arg)) {
       std::string text;
-      return take(&text) && ReadWholeNumber(text, min, out);
-    };
-    if (arg == "-h" || arg == "--help") {
+      if (!take(&text) || !ReadWholeNumber(text, count->min, &(options.*count->field))) {
+        return Bad(std::move(result),
+                   arg + " needs a whole number of at least " + Decimal(count->min));
+      }
+    } else if (arg == "-h" || arg == "--help") {
       result.action = CommandLine::Action::kHelp;
       return result;
     } else if (arg == "--version") {
@@ -151,14 +172,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (!take(&options.program_name) || options.program_name.empty()) {
         return Bad(std::move(result), arg + " needs a name");
       }
-    } else if (arg == "--sort-chunk-lines") {
-      if (!take_count(1, &options.sort_chunk_lines)) {
-        return Bad(std::move(result), arg + " needs a whole number of at least 1");
-      }
-    } else if (arg == "--sort-merge-width") {
-      if (!take_count(2, &options.sort_merge_width)) {
-        return Bad(std::move(result), arg + " needs a whole number of at least 2");
-      }
     } else if (arg == "--group-size") {
       const std::string problem = arg + " needs a whole number of at least 2 or auto";
       std::string text;
@@ -170,14 +183,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         options.group_size_auto = false;
       } else {
         return Bad(std::move(result), problem);
-      }
-    } else if (arg == "--page-bytes") {
-      if (!take_count(1, &options.page_bytes)) {
-        return Bad(std::move(result), arg + " needs a whole number of at least 1");
-      }
-    } else if (arg == "--block-lines") {
-      if (!take_count(0, &options.block_lines)) {
-        return Bad(std::move(result), arg + " needs a whole number of at least 0");
       }
     } else {
       return Bad(std::move(result), "unknown option " + arg);
