@@ -403,4 +403,13 @@ bool ReadSmallFile(const std::string& path, std::string* out) {
   return true;
 }
 
+Status ReadLines(const std::string& path, std::vector<std::string>* lines) {
+  lines->clear();
+  LineReader in;
+  in.Open(path);
+  std::string_view line;
+  while (in.Next(&line)) lines->emplace_back(line);
+  return in.status();
+}
+
 }  // namespace docbase

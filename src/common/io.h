@@ -148,4 +148,9 @@ void CountBytesWritten(unsigned long long n);
 /// Reads a whole small file into `out`; false when it cannot be opened.
 bool ReadSmallFile(const std::string& path, std::string* out);
 
+/// Reads every line of `path` into `lines` (a missing file has none). A read
+/// that fails leaves the lines before it and returns the failure, which is
+/// also the run's (see LineReader).
+Status ReadLines(const std::string& path, std::vector<std::string>* lines);
+
 }  // namespace docbase

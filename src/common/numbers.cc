@@ -89,4 +89,14 @@ double ReadNumber(std::string_view text) {
   return std::strtod(number.c_str(), nullptr);
 }
 
+bool ReadWholeNumber(std::string_view text, long min, long* value) {
+  if (text.empty()) return false;
+  std::string number(text);
+  char* end = nullptr;
+  long v = std::strtol(number.c_str(), &end, 10);
+  if (end != number.c_str() + number.size() || v < min) return false;
+  *value = v;
+  return true;
+}
+
 }  // namespace docbase

@@ -31,4 +31,10 @@ void ZoneSeparator(std::string* line);
 /// with optional sign, digits, fraction and exponent; no number reads 0.
 double ReadNumber(std::string_view text);
 
+/// A whole decimal number that makes up all of `text` (blanks in front and a
+/// sign allowed, as strtol reads them; a number beyond the range of long
+/// reads as its nearest end) and is at least `min`; false otherwise, leaving
+/// `*value` as it was.
+bool ReadWholeNumber(std::string_view text, long min, long* value);
+
 }  // namespace docbase

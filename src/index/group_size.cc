@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "common/numbers.h"
-#include "site/fragments.h"
+#include "services/constants.h"
 
 namespace docbase {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

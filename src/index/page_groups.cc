@@ -8,8 +8,8 @@
 
 #include "common/numbers.h"
 #include "index/group_size.h"
-#include "run/page_layout.h"
-#include "run/progress.h"
+#include "services/page_layout.h"
+#include "services/progress.h"
 
 namespace docbase {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "index/occurrences.h"
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

@@ -12,8 +12,8 @@
 #include "common/numbers.h"
 #include "common/record.h"
 #include "index/keying.h"
-#include "run/commands.h"
-#include "run/progress.h"
+#include "services/commands.h"
+#include "services/progress.h"
 
 namespace docbase {
 namespace {

@@ -8,9 +8,9 @@
 #include "common/ascii.h"
 #include "common/io.h"
 #include "common/numbers.h"
-#include "run/commands.h"
-#include "run/console.h"
-#include "run/progress.h"
+#include "services/commands.h"
+#include "services/console.h"
+#include "services/progress.h"
 
 namespace docbase {
 namespace {

@@ -12,10 +12,10 @@
 #include "common/ascii.h"
 #include "common/io.h"
 #include "common/numbers.h"
-#include "run/commands.h"
-#include "run/console.h"
-#include "run/key_prompt.h"
-#include "run/working_folders.h"
+#include "services/commands.h"
+#include "services/console.h"
+#include "services/folders.h"
+#include "services/key_prompt.h"
 
 namespace docbase {
 namespace {

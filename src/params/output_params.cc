@@ -9,7 +9,7 @@
 #include "common/io.h"
 #include "common/numbers.h"
 #include "common/record.h"
-#include "run/console.h"
+#include "services/console.h"
 
 namespace docbase {
 namespace {

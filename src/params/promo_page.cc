@@ -3,7 +3,7 @@
 #include "params/promo_page.h"
 
 #include "common/io.h"
-#include "run/commands.h"
+#include "services/commands.h"
 #include "site/fragments.h"
 
 namespace docbase {

@@ -1,7 +1,7 @@
 // The promotional page f_promote.htm that every document base carries.
 #pragma once
 
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

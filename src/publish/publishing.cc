@@ -10,30 +10,16 @@
 #include "common/ascii.h"
 #include "common/io.h"
 #include "common/numbers.h"
-#include "run/commands.h"
-#include "run/console.h"
-#include "run/key_prompt.h"
-#include "run/page_layout.h"
-#include "run/progress.h"
-#include "run/startup.h"
-#include "run/working_folders.h"
+#include "services/commands.h"
+#include "services/console.h"
+#include "services/constants.h"
+#include "services/folders.h"
+#include "services/key_prompt.h"
+#include "services/page_layout.h"
+#include "services/progress.h"
 
 namespace docbase {
 namespace {
-
-// Every name a listing holds, lower-cased, is deleted from `folder`. Part
-// of the clean-up: a file that stays is named on standard error and left to
-// the next run.
-void DeleteListed(std::string_view folder, const std::string& listing) {
-  LineReader in;
-  in.Open(listing);
-  std::string_view line;
-  std::vector<std::string> names;
-  while (in.Next(&line)) names.push_back(AsciiLower(line));
-  if (in.failed()) return;  // a list cut short names no file to delete
-  in.Close();
-  for (const std::string& name : names) DeleteFile(JoinPath(folder, name)).IgnoreError();
-}
 
 // The pages go into htm_out and are deleted from the program folder right
 // after, so each is moved rather than copied: the same files end in the same
@@ -62,25 +48,19 @@ Flow RunPublishing(RunState& state) {
   // htm_out already; the rest joins them. A page that is not published
   // whole ends the run before anything is deleted.
   Status s;
-  auto written = [&](const std::string& page) {
+  auto written = [&](std::string_view page) {
     return std::binary_search(state.published.begin(), state.published.end(), page);
   };
 
   {
-    LineReader in;
-    in.Open("dir_02.txt");
-    std::string_view line;
-    std::vector<std::string> pages;
-    while (in.Next(&line)) {
-      std::string name = AsciiLower(line);
+    std::vector<std::string> lines;
+    s = ReadLines("dir_02.txt", &lines);
+    if (!s.ok()) return EndRun(s);
+    for (std::string& name : lines) {
+      AsciiLowerInPlace(&name);
       if (!Contains(name, ".htm")) continue;
-      pages.emplace_back(TrimBlanks(name));
-    }
-    if (in.failed()) return EndRun(in.status());
-    in.Close();
-    for (const std::string& page : pages) {
-      if (written(page)) continue;
-      s = Publish(page);
+      if (written(TrimBlanks(name))) continue;
+      s = Publish(TrimBlanks(name));
       if (!s.ok()) return EndRun(s);
     }
   }
@@ -106,7 +86,9 @@ Flow RunPublishing(RunState& state) {
   if (!state.options.keep_work) {
     DeleteFiles("", "*.htm*").IgnoreError();
     DeleteFiles("", "*.list").IgnoreError();
-    if (ListBare("", "*.txt", "dir_01.txt").ok()) DeleteListed("", "dir_01.txt");
+    if (ListBare("", "*.txt", "dir_01.txt").ok()) {
+      DeleteListedFiles("", "dir_01.txt", ListedAs::kName, false).IgnoreError();
+    }
 
     RemoveFolderTree("htm_in");
     RemoveFolderTree(JoinPath("htm_ndx", "htm_in"));

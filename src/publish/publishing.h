@@ -2,7 +2,7 @@
 // working files and folders removed, the results screen.
 #pragma once
 
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

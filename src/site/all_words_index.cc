@@ -12,8 +12,8 @@
 #include "common/io.h"
 #include "common/numbers.h"
 #include "index/occurrences.h"
-#include "run/progress.h"
-#include "run/page_layout.h"
+#include "services/progress.h"
+#include "services/page_layout.h"
 #include "site/blocks.h"
 #include "site/fragments.h"
 

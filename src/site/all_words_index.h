@@ -6,7 +6,7 @@
 
 #include "common/status.h"
 #include "index/group_lists.h"
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

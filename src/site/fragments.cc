@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "common/numbers.h"
-#include "run/startup.h"
+#include "services/constants.h"
 
 namespace docbase {
 namespace {

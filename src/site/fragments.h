@@ -6,12 +6,10 @@
 #include <string_view>
 
 #include "common/io.h"
-#include "run/run_state.h"
+#include "services/constants.h"
+#include "services/run_state.h"
 
 namespace docbase {
-
-/// The web search engine's query address.
-inline constexpr std::string_view kSearchAddress = "http://www.google.com/search?q=";
 
 void WriteCharsetLine(LineWriter& out, std::string_view code_page);
 /// The 11-line page head with `title_line` as its seventh line.

@@ -7,7 +7,7 @@
 
 #include "index/group_lists.h"
 #include "index/occurrences.h"
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

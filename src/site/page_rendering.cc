@@ -19,7 +19,7 @@
 #include "common/line_sort.h"
 #include "common/numbers.h"
 #include "common/record.h"
-#include "run/commands.h"
+#include "services/commands.h"
 #include "site/fragments.h"
 
 namespace docbase {

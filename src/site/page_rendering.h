@@ -4,7 +4,7 @@
 
 #include "index/occurrences.h"
 #include "index/page_groups.h"
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

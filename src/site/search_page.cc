@@ -12,8 +12,8 @@
 #include "common/ascii.h"
 #include "common/io.h"
 #include "common/numbers.h"
-#include "run/commands.h"
-#include "run/page_layout.h"
+#include "services/commands.h"
+#include "services/page_layout.h"
 #include "site/blocks.h"
 #include "site/fragments.h"
 

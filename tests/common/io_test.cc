@@ -108,6 +108,25 @@ TEST(LineWriter, FailureIsRecordedWithTheFileName) {
   ClearWriteError();
 }
 
+// Every line of a file, as the reader ends them; a missing file has none; a
+// file that cannot be read to its end returns the failure.
+TEST(ReadLines, ReadsEveryLineAndReportsAFailedRead) {
+  TempDir dir;
+  WriteFile(dir.File("in.txt"), "One\r\n\r\ntwo\rthree");
+  std::vector<std::string> lines = {"left over"};
+  EXPECT_TRUE(ReadLines(dir.File("in.txt"), &lines).ok());
+  EXPECT_EQ(lines, (std::vector<std::string>{"One", "", "two", "three"}));
+  EXPECT_TRUE(ReadLines(dir.File("missing.txt"), &lines).ok());
+  EXPECT_EQ(lines, std::vector<std::string>{});
+#ifndef _WIN32
+  std::filesystem::create_directory(dir.File("list.txt"));
+  ClearWriteError();
+  EXPECT_EQ(ReadLines(dir.File("list.txt"), &lines).cause(), FailureCause::kFolder);
+  EXPECT_EQ(WriteErrorCause(), FailureCause::kFolder);
+  ClearWriteError();
+#endif
+}
+
 #ifndef _WIN32  // links need extra rights on Windows
 TEST(LineWriter, LinkInTheFilesPlaceIsReplacedNotWrittenThrough) {
   for (bool append : {false, true}) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 using namespace docbase;
 
 TEST(Numbers, RightAlignedFields) {
@@ -54,4 +56,27 @@ TEST(Numbers, CommonNumberReading) {
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(ReadNumber(c.text), c.value) << c.text;
   }
+}
+
+TEST(Numbers, WholeNumberReading) {
+  struct Case {
+    const char* text;
+    long min;
+    bool ok;
+    long value;  // -1: left as it was
+  } cases[] = {
+      {"2000", 1, true, 2000}, {"0", 0, true, 0},      {"0", 1, false, -1},
+      {"1", 2, false, -1},     {"+7", 2, true, 7},     {" 12", 1, true, 12},
+      {"-3", 0, false, -1},    {"", 0, false, -1},     {" ", 0, false, -1},
+      {"12 ", 1, false, -1},   {"1.5", 1, false, -1},  {"3e3", 1, false, -1},
+      {"0x10", 0, false, -1},  {"abc", 0, false, -1},  {"-", 0, false, -1},
+  };
+  for (const Case& c : cases) {
+    long value = -1;
+    EXPECT_EQ(ReadWholeNumber(c.text, c.min, &value), c.ok) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+  long value = -1;
+  EXPECT_FALSE(ReadWholeNumber(std::string_view("5\0", 2), 0, &value));
+  EXPECT_EQ(value, -1);
 }

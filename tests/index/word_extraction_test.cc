@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "run/console.h"
-#include "run/run_state.h"
+#include "services/console.h"
+#include "services/run_state.h"
 #include "test_util.h"
 
 namespace docbase {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "pages/text_to_page.h"
-#include "run/console.h"
+#include "services/console.h"
 #include "test_util.h"
 
 namespace docbase {

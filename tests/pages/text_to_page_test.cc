@@ -15,7 +15,7 @@
 
 #include "common/ascii.h"
 #include "common/io.h"
-#include "run/console.h"
+#include "services/console.h"
 #include "test_util.h"
 
 namespace docbase {

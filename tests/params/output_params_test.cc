@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/console.h"
+#include "services/console.h"
 #include "test_util.h"
 
 namespace docbase {

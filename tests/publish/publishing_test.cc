@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/io.h"
-#include "run/commands.h"
-#include "run/console.h"
+#include "services/commands.h"
+#include "services/console.h"
 #include "test_util.h"
 
 using namespace docbase;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/io.h"
-#include "run/console.h"
+#include "services/console.h"
 #include "test_util.h"
 
 namespace docbase_test {

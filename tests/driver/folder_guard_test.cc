@@ -1,7 +1,7 @@
 // Tests of the program folder's guard: which files count as files a run
 // deletes, the lock on the marker, and the refusal of a folder that holds
 // files no run of ours made.
-#include "run/folder_guard.h"
+#include "driver/folder_guard.h"
 
 #include <filesystem>
 #include <memory>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/console.h"
+#include "services/console.h"
 #include "test_util.h"
 
 namespace docbase {

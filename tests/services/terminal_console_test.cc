@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/console.h"
+#include "services/console.h"
 #include "test_util.h"
 
 #ifdef _WIN32

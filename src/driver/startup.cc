@@ -1,12 +1,13 @@
 // Start-up dialogue: the program's name and path, the target site that the
 // web-search links point to, the rename instructions when the program's name
 // names no web site, and the terms, font and folder screens.
-#include "run/startup.h"
+#include "driver/startup.h"
 
 #include "common/ascii.h"
-#include "run/commands.h"
-#include "run/console.h"
-#include "run/key_prompt.h"
+#include "services/commands.h"
+#include "services/console.h"
+#include "services/constants.h"
+#include "services/key_prompt.h"
 
 namespace docbase {
 namespace {

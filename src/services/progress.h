@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/numbers.h"
-#include "run/console.h"
-#include "run/run_state.h"
+#include "services/console.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

@@ -1,4 +1,4 @@
-#include "run/page_layout.h"
+#include "services/page_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tool checks and working folders on real temporary program folders.
-#include "run/working_folders.h"
+#include "driver/working_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "run/console.h"
+#include "services/console.h"
+#include "services/folders.h"
 #include "test_util.h"
 
 namespace docbase {
@@ -42,63 +43,6 @@ class WorkingFoldersTest : public ::testing::Test {
   RunState state_;
 };
 
-TEST_F(WorkingFoldersTest, NonBlankLineCount) {
-  struct Case {
-    const char* bytes;
-    long count;
-  } cases[] = {
-      {"", 0},
-      {"   \r\n", 0},       // blanks only do not count
-      {"\t\r\n", 1},        // a tab does
-      {"a\r\n\r\n  b", 2},  // a last line without terminator counts
-      {"x\ry\nz\r\n", 3},
-  };
-  for (const Case& c : cases) {
-    WriteFile("count.txt", c.bytes);
-    EXPECT_EQ(CountNonBlankLines("count.txt"), c.count) << c.bytes;
-  }
-  EXPECT_EQ(CountNonBlankLines("missing.txt"), 0);
-}
-
-TEST_F(WorkingFoldersTest, PresenceIsASubstringOfAListedName) {
-  fs::create_directory("htm_out_2024");
-  WriteFile("htm_in.txt", "a file with a dot is not listed by *.");
-  for (PresenceListing l :
-       {PresenceListing::kBareDir01, PresenceListing::kBareDirCur,
-        PresenceListing::kFullDirCur}) {
-    EXPECT_TRUE(FolderPresent("htm_out", l));
-    EXPECT_FALSE(FolderPresent("htm_in", l));
-  }
-  EXPECT_TRUE(Exists("dir_01.txt"));
-  EXPECT_TRUE(Exists("dir_cur.txt"));
-}
-
-TEST_F(WorkingFoldersTest, PathOfTheProgramFolderIsNoPresence) {
-  fs::path prog = fs::path(dir_.path()) / "htm_in_htm_out" / "prog";
-  fs::create_directories(prog);
-  ScopedCwd in(prog.string());
-  EXPECT_FALSE(FolderPresent("htm_in", PresenceListing::kFullDirCur));
-  EXPECT_FALSE(FolderPresent("htm_out", PresenceListing::kFullDirCur));
-}
-
-TEST_F(WorkingFoldersTest, EmptyingKeepsSubfoldersAndLinkTargets) {
-  TempDir outside;
-  WriteFile(outside.File("t.txt"), "keep");
-  fs::create_directories("w/sub");
-  WriteFile("w/a.htm", "a");
-  WriteFile("w/noext", "n");
-#ifndef _WIN32  // links need extra rights on Windows
-  fs::create_symlink(outside.File("t.txt"), "w/link.txt");
-#endif
-  EXPECT_TRUE(EmptyFolder("w").ok());
-  EXPECT_EQ(ListDir("w"), std::vector<std::string>{"sub"});
-  // Emptying a folder that is gone or empty is the interpreter's complaint
-  // only, no failure.
-  EXPECT_TRUE(EmptyFolder("w/sub").ok());
-  EXPECT_TRUE(EmptyFolder("gone").ok());
-  EXPECT_EQ(ReadFile(outside.File("t.txt")), "keep");
-}
-
 #ifndef _WIN32  // links need extra rights on Windows
 // A working folder that is a symbolic link is removed as a link and made
 // anew; what it pointed to is never emptied, written or read.
@@ -126,33 +70,6 @@ TEST_F(WorkingFoldersTest, WorkingFoldersThatAreLinksAreRemovedAsLinks) {
   EXPECT_FALSE(was_link);
 }
 #endif
-
-TEST_F(WorkingFoldersTest, FolderRemoval) {
-  TempDir outside;
-  WriteFile(outside.File("t.txt"), "keep");
-  fs::create_directories(outside.File("d"));
-  WriteFile(outside.File("d/inner.txt"), "keep too");
-
-  fs::create_directories("gone");
-  WriteFile("gone/Upper.HTM", "u");  // listed lower-cased, deleted all the same
-#ifndef _WIN32  // links need extra rights on Windows
-  fs::create_symlink(outside.File("t.txt"), "gone/link.txt");
-  fs::create_directory_symlink(outside.File("d"), "gone/dirlink");
-#endif
-  RemoveFolderTree("gone");
-  EXPECT_FALSE(Exists("gone"));
-
-  fs::create_directories("stays/sub");
-  WriteFile("stays/A.txt", "a");
-  WriteFile("stays/sub/B.txt", "b");
-  RemoveFolderTree("stays");
-  // Every listed file is deleted; the subfolder keeps its parent.
-  EXPECT_EQ(ListDir("stays"), std::vector<std::string>{"sub"});
-  EXPECT_EQ(ListDir("stays/sub"), std::vector<std::string>{});
-
-  EXPECT_EQ(ReadFile(outside.File("t.txt")), "keep");
-  EXPECT_EQ(ReadFile(outside.File("d/inner.txt")), "keep too");
-}
 
 TEST_F(WorkingFoldersTest, ChecksPassAndPrepareTheFolders) {
   fs::create_directories("txt_in");

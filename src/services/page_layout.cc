@@ -1,6 +1,6 @@
 // Page sizes: the values behind --group-size, --block-lines and the
 // all-words index in parts.
-#include "run/page_layout.h"
+#include "services/page_layout.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The guard of the program folder: the lock on the marker file and the
 // check for files that a run would delete in a folder it has not used.
-#include "run/folder_guard.h"
+#include "driver/folder_guard.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "common/numbers.h"
-#include "run/commands.h"
-#include "run/console.h"
-#include "run/key_prompt.h"
+#include "services/commands.h"
+#include "services/console.h"
+#include "services/key_prompt.h"
 
 #ifdef _WIN32
 #include <windows.h>

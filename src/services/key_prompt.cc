@@ -1,12 +1,12 @@
 // The key prompt behind every console question, and the unattended marker:
 // a program folder whose path holds both marker words answers every
 // two-choice prompt with "1" by itself.
-#include "run/key_prompt.h"
+#include "services/key_prompt.h"
 
 #include "common/ascii.h"
 #include "common/io.h"
-#include "run/commands.h"
-#include "run/console.h"
+#include "services/commands.h"
+#include "services/console.h"
 
 namespace docbase {
 

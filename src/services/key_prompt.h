@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

@@ -3,18 +3,17 @@
 // folder is present when a listing line holds its name. A command's result
 // only decides whether the run can go on (a stale file that stays would
 // join the document base).
-#include "run/working_folders.h"
+#include "driver/working_folders.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "common/ascii.h"
 #include "common/io.h"
-#include "run/commands.h"
-#include "run/console.h"
-#include "run/key_prompt.h"
+#include "services/commands.h"
+#include "services/console.h"
+#include "services/folders.h"
+#include "services/key_prompt.h"
 
 namespace docbase {
 namespace {
@@ -31,16 +30,6 @@ Flow EndingPrompt(RunState& state) {
 Flow AnyKeyPrompt(RunState& state) {
   return KeyPrompt(state, PromptForm::kAnyKey,
                    {"<...> any key to continue and end"}, kExitFailure);
-}
-
-/// The lines of a listing file, lower-cased.
-std::vector<std::string> LowerLines(const std::string& file) {
-  std::vector<std::string> lines;
-  LineReader in;
-  if (!in.Open(file)) return lines;
-  std::string_view line;
-  while (in.Next(&line)) lines.push_back(AsciiLower(line));
-  return lines;
 }
 
 long CountLines(const std::string& file, bool only_txt) {
@@ -123,93 +112,7 @@ Flow FolderMissing(RunState& state, std::string_view rule,
   return AnyKeyPrompt(state);
 }
 
-/// "dir /b folder\pattern > dir_01.txt", then every listed name, lower-cased,
-/// is deleted from `folder`. A name that is gone or names a folder is only
-/// complained about; a file that stays fails it.
-Status DeleteListed(std::string_view folder, std::string_view pattern) {
-  Status s = ListBare(folder, pattern, "dir_01.txt");
-  if (!s.ok()) return s;
-  // The names are read to the end before any is deleted: the listing may
-  // name itself.
-  for (const std::string& name : LowerLines("dir_01.txt")) {
-    if (name.empty()) continue;
-    s = DeleteFile(JoinPath(folder, name))
-            .Ignoring({FailureCause::kMissing, FailureCause::kFolder});
-    if (!s.ok()) return s;
-  }
-  return Status();
-}
-
 }  // namespace
-
-bool FolderPresent(std::string_view folder, PresenceListing listing) {
-  const char* file =
-      listing == PresenceListing::kBareDir01 ? "dir_01.txt" : "dir_cur.txt";
-  // A listing that could not be written is a failed write, which ends the
-  // run after this phase; the test reads what there is.
-  if (listing == PresenceListing::kFullDirCur) {
-    ListFull("", "*.", file).IgnoreError();
-  } else {
-    ListBare("", "*.", file).IgnoreError();
-  }
-  LineReader in;
-  if (!in.Open(file)) return false;
-  std::string lower;
-  std::string_view line;
-  while (in.Next(&line)) {
-    lower.assign(line);
-    AsciiLowerInPlace(&lower);
-    if (Contains(lower, folder)) return true;
-  }
-  return false;
-}
-
-Status RemoveFolderLink(std::string_view folder, bool* was_link) {
-  std::error_code ec;
-  bool link = std::filesystem::is_symlink(
-      std::filesystem::symlink_status(NativePath(ResolveName(folder)), ec));
-  if (was_link != nullptr) *was_link = link;
-  if (!link) return Status();
-  return RemoveFolder(folder);  // "rd" removes a link as a link
-}
-
-Status EmptyFolder(std::string_view folder) {
-  bool was_link = false;
-  Status s = RemoveFolderLink(folder, &was_link);
-  if (!s.ok() || was_link) return s;
-  // A missing folder is the interpreter's complaint only.
-  Status listed = ListFull("", "", JoinPath(folder, "f_01.txt"))
-                      .Ignoring({FailureCause::kMissing});
-  s = DeleteFiles(folder, "*.*").Ignoring({FailureCause::kMissing, FailureCause::kNoMatch});
-  return listed.ok() ? s : listed;
-}
-
-long CountNonBlankLines(const std::string& file) {
-  long n = 0;
-  LineReader in;
-  if (!in.Open(file)) return 0;
-  std::string_view line;
-  while (in.Next(&line)) {
-    if (!TrimLeadingBlanks(line).empty()) ++n;
-  }
-  return n;
-}
-
-void RemoveFolderTree(std::string_view folder) {
-  // Without its listing the folder's files are left alone: dir_01.txt may
-  // then hold another listing.
-  LineReader in;
-  if (ListRecursive(folder, "dir_01.txt").ok() && in.Open("dir_01.txt")) {
-    std::string lower;
-    std::string_view line;
-    while (in.Next(&line)) {
-      lower.assign(line);
-      AsciiLowerInPlace(&lower);
-      if (!lower.empty()) DeleteListedFile(folder, lower).IgnoreError();
-    }
-  }
-  RemoveFolder(folder).IgnoreError();
-}
 
 Flow RunToolChecksAndFolders(RunState& state) {
   Console& console = *state.console;
@@ -285,7 +188,9 @@ Flow RemoveStaleFiles(RunState& /*state*/) {
                                  {"", "*.list"},
                                  {"", "*.txt"},
                                  {"htm_out", "*.*"}}) {
-    Status s = DeleteListed(folder, pattern);
+    // A file that stays ends the run; one gone or a folder does not.
+    Status s = ListBare(folder, pattern, "dir_01.txt");
+    if (s.ok()) s = DeleteListedFiles(folder, "dir_01.txt", ListedAs::kName, true);
     if (!s.ok()) return EndRun(s);
   }
   // No discard file is made again here: afterwards the program folder holds
@@ -306,9 +211,11 @@ Flow CheckFinalFolders(RunState& state) {
   Discard("out_null.list").IgnoreError();
   ListFull("", "*.", "dir_cur.txt").IgnoreError();
   bool in = false, out = false;
-  for (const std::string& line : LowerLines("dir_cur.txt")) {
-    in = in || Contains(line, "htm_in");
-    out = out || Contains(line, "htm_out");
+  std::vector<std::string> lines;
+  ReadLines("dir_cur.txt", &lines).IgnoreError();  // a failed read is the run's
+  for (const std::string& line : lines) {
+    in = in || ContainsIgnoreCase(line, "htm_in");
+    out = out || ContainsIgnoreCase(line, "htm_out");
   }
   if (!in || !out) {
     return FolderMissing(state, "------------------------------------------",

@@ -8,7 +8,7 @@
 //
 // All platform code of the console lives in this file; the POSIX or the
 // Windows part is chosen when the program is built.
-#include "run/console.h"
+#include "services/console.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +51,46 @@ bool ScriptedConsole::ReadLine(std::string* line) {
   return true;
 }
 
+namespace {
+
+// Standard input read ahead into a buffer: the keys and lines of a pipe or
+// a file, and the lines typed at a POSIX terminal. Each platform's console
+// says how the buffer is filled.
+class BufferedInputConsole : public Console {
+ protected:
+  // Reads what standard input holds into the buffer; with `wait` blocks
+  // until something comes. False when nothing was read.
+  virtual bool Fill(bool wait) = 0;
+
+  // Every byte is one key; nothing waiting is no key.
+  int PollBufferedKey() {
+    if (at_ == end_ && !Fill(false)) return ended_ ? kInputEnded : kNoKey;
+    return static_cast<unsigned char>(buf_[at_++]);
+  }
+
+  // One line up to its LF, a CR before the LF dropped; false when nothing
+  // at all was read.
+  bool ReadBufferedLine(std::string* line) {
+    bool any = false;
+    for (;;) {
+      if (at_ == end_ && !Fill(true)) break;
+      char c = buf_[at_++];
+      any = true;
+      if (c == '\n') break;
+      line->push_back(c);
+    }
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+    return any;
+  }
+
+  bool ended_ = false;
+  char buf_[4096];
+  size_t at_ = 0;
+  size_t end_ = 0;
+};
+
+}  // namespace
+
 #ifndef _WIN32
 namespace {
 
@@ -73,7 +113,7 @@ extern "C" void OnSignal(int sig) {
 
 extern "C" void OnExit() { RestoreTerminal(); }
 
-class TerminalConsole : public Console {
+class TerminalConsole : public BufferedInputConsole {
  public:
   TerminalConsole() {
     tty_ = isatty(STDIN_FILENO) == 1;
@@ -97,9 +137,7 @@ class TerminalConsole : public Console {
 
   int PollKey() override {
     if (tty_) return PollTerminal();
-    // A pipe or a file: every byte is one key; nothing waiting is no key.
-    if (at_ == end_ && !Fill(false)) return ended_ ? kInputEnded : kNoKey;
-    return static_cast<unsigned char>(buf_[at_++]);
+    return PollBufferedKey();  // a pipe or a file
   }
 
   void Pause() override {
@@ -112,16 +150,7 @@ class TerminalConsole : public Console {
     Flush();
     line->clear();
     if (tty_) RestoreTerminal();  // typed text is echoed and can be edited
-    bool any = false;
-    for (;;) {
-      if (at_ == end_ && !Fill(true)) break;
-      char c = buf_[at_++];
-      any = true;
-      if (c == '\n') break;
-      line->push_back(c);
-    }
-    if (!line->empty() && line->back() == '\r') line->pop_back();
-    return any;
+    return ReadBufferedLine(line);
   }
 
   bool Echoes() const override { return tty_; }
@@ -133,9 +162,7 @@ class TerminalConsole : public Console {
   void Flush() override { std::fflush(stdout); }
 
  private:
-  // Reads what standard input holds into the buffer; with `wait` blocks
-  // until something comes. False when nothing was read.
-  bool Fill(bool wait) {
+  bool Fill(bool wait) override {
     if (ended_) return false;
     if (!wait) {
       struct pollfd p = {STDIN_FILENO, POLLIN, 0};
@@ -193,10 +220,6 @@ class TerminalConsole : public Console {
 
   bool tty_ = false;
   bool screen_ = false;
-  bool ended_ = false;
-  char buf_[4096];
-  size_t at_ = 0;
-  size_t end_ = 0;
 };
 
 }  // namespace
@@ -265,7 +288,7 @@ std::string Utf8(const std::wstring& wide) {
   return out;
 }
 
-class TerminalConsole : public Console {
+class TerminalConsole : public BufferedInputConsole {
  public:
   TerminalConsole() {
     in_ = GetStdHandle(STD_INPUT_HANDLE);
@@ -310,9 +333,7 @@ class TerminalConsole : public Console {
 
   int PollKey() override {
     if (console_in_) return PollConsole();
-    // A pipe or a file: every byte is one key; nothing waiting is no key.
-    if (at_ == end_ && !Fill(false)) return ended_ ? kInputEnded : kNoKey;
-    return static_cast<unsigned char>(buf_[at_++]);
+    return PollBufferedKey();  // a pipe or a file
   }
 
   void Pause() override {
@@ -324,16 +345,7 @@ class TerminalConsole : public Console {
     Flush();
     line->clear();
     if (console_in_) return ReadConsoleLine(line);
-    bool any = false;
-    for (;;) {
-      if (at_ == end_ && !Fill(true)) break;
-      char c = buf_[at_++];
-      any = true;
-      if (c == '\n') break;
-      line->push_back(c);
-    }
-    if (!line->empty() && line->back() == '\r') line->pop_back();
-    return any;
+    return ReadBufferedLine(line);
   }
 
   bool Echoes() const override { return console_in_; }
@@ -398,9 +410,7 @@ class TerminalConsole : public Console {
     return true;
   }
 
-  // Reads what standard input holds into the buffer; with `wait` blocks
-  // until something comes. False when nothing was read.
-  bool Fill(bool wait) {
+  bool Fill(bool wait) override {
     if (ended_) return false;
     DWORD want = sizeof buf_;
     if (pipe_) {
@@ -435,10 +445,6 @@ class TerminalConsole : public Console {
   bool console_in_ = false;
   bool screen_ = false;
   bool pipe_ = false;
-  bool ended_ = false;
-  char buf_[4096];
-  size_t at_ = 0;
-  size_t end_ = 0;
 };
 
 }  // namespace

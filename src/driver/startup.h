@@ -6,12 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
-
-/// The maker's web address (maker link, terms and results screens).
-inline constexpr std::string_view kMakerAddress = "http://www.example.com";
 
 /// The built-in program name: `option` when given, else `executable` when
 /// it holds "www.", "http." or "https.", else "www.example.com.exe"; ".exe"

@@ -1,13 +1,13 @@
 // The built-in program name, the target site derived from it, and the path
 // through the start-up screens with a scripted console.
-#include "run/startup.h"
+#include "driver/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "run/console.h"
+#include "services/console.h"
 #include "test_util.h"
 
 namespace docbase {

@@ -1,7 +1,7 @@
 // The run driver: the phases in their fixed order with the progress lines.
 #pragma once
 
-#include "run/run_state.h"
+#include "services/run_state.h"
 
 namespace docbase {
 

@@ -1,7 +1,7 @@
 // The command layer on real temporary folders: listings, wildcards, the
 // failing commands that must change nothing, links that must not be
 // followed, and the lookup of lower-cased names.
-#include "run/commands.h"
+#include "services/commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The key prompt in its three forms with a scripted console, and the
 // unattended marker of the program folder's path.
-#include "run/key_prompt.h"
+#include "services/key_prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/console.h"
+#include "services/console.h"
 #include "test_util.h"
 
 namespace docbase {

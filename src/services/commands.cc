@@ -9,7 +9,7 @@
 // name that must already exist is looked up without regard to ASCII letter
 // case, as a Windows file system would. Deleting never follows a symbolic
 // link: the link itself is removed.
-#include "run/commands.h"
+#include "services/commands.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,7 +23,7 @@
 #include "common/io.h"
 #include "common/line_sort.h"
 #include "common/numbers.h"
-#include "run/console.h"
+#include "services/console.h"
 
 #ifdef _WIN32
 #include <windows.h>

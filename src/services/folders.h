@@ -1,14 +1,12 @@
-// Tool checks and working folders: the checks of the in-process tools, the
-// input listing, the working folders txt_wrk, htm_wrk and htm_in, the
-// stale-file removal, the final folder check, and the folder helpers that
-// other phases share.
+// Folder helpers that several phases share: the presence test by listing,
+// the emptying and removal of a folder, the removal of a link in a working
+// folder's place, and the counting of a result file's lines.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "common/status.h"
-#include "run/run_state.h"
 
 namespace docbase {
 
@@ -40,21 +38,26 @@ Status RemoveFolderLink(std::string_view folder, bool* was_link = nullptr);
 /// missing file counts 0.
 long CountNonBlankLines(const std::string& file);
 
+/// What the lines of a listing name.
+enum class ListedAs {
+  kName,  ///< a bare listing: a name in the folder
+  kPath,  ///< a recursive listing: a path below the folder (DeleteListedFile)
+};
+
+/// Deletes the files that the lines of `listing` name in `folder`, each line
+/// lower-cased (blank lines passed over). The whole listing is read before
+/// anything is deleted: it may name itself. One that cannot be read to its
+/// end deletes nothing (the failed read is the run's already). A name that
+/// is gone or a folder is only complained about. With `stop_at_failure` the
+/// first file that stays ends the deletion and is returned; otherwise every
+/// name is tried, what stays is named on standard error, and the result is
+/// success.
+Status DeleteListedFiles(std::string_view folder, const std::string& listing,
+                         ListedAs listed_as, bool stop_at_failure);
+
 /// Folder removal: deletes the files that "dir /b /s F\*.*" lists, then
 /// "rd F"; a folder that still holds a subfolder stays. A clean-up: what
 /// cannot be removed is named on standard error and left for the next run.
 void RemoveFolderTree(std::string_view folder);
-
-/// The tool checks, the emptying of htm_out, the input listing, htm_in,
-/// the number of input files, txt_wrk and htm_wrk.
-Flow RunToolChecksAndFolders(RunState& state);
-
-/// Deletes the *.htm*, *.list and *.txt files of the program folder and
-/// removes htm_out. A file that cannot be deleted ends the run: a stale page
-/// left behind would join the document base.
-Flow RemoveStaleFiles(RunState& state);
-
-/// Makes htm_in and htm_out and checks that both are present.
-Flow CheckFinalFolders(RunState& state);
 
 }  // namespace docbase

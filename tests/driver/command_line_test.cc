@@ -1,0 +1,83 @@
+// The reading of the command line: options in order, values after "=" or as
+// the next argument, and the first help, version or bad option deciding.
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace docbase {
+namespace {
+
+using Action = CommandLine::Action;
+
+TEST(CommandLineTest, OptionsAndTheirValues) {
+  CommandLine none = ParseCommandLine({});
+  EXPECT_EQ(none.action, Action::kRun);
+  EXPECT_EQ(none.dir, "");
+  EXPECT_FALSE(none.options.yes);
+  EXPECT_EQ(none.options.sort_chunk_lines, 2000);
+
+  CommandLine all = ParseCommandLine(
+      {"-C", "prog", "-y", "--address=", "--program-name", "www.a.b", "--sort-chunk-lines=7",
+       "--sort-merge-width", "3", "--group-size", "auto", "--block-lines", "0",
+       "--page-bytes=9", "--stats", "--keep-work"});
+  EXPECT_EQ(all.action, Action::kRun);
+  EXPECT_EQ(all.dir, "prog");
+  EXPECT_TRUE(all.options.yes);
+  EXPECT_TRUE(all.options.has_address);
+  EXPECT_EQ(all.options.address, "");
+  EXPECT_EQ(all.options.program_name, "www.a.b");
+  EXPECT_EQ(all.options.sort_chunk_lines, 7);
+  EXPECT_EQ(all.options.sort_merge_width, 3);
+  EXPECT_TRUE(all.options.group_size_auto);
+  EXPECT_EQ(all.options.block_lines, 0);
+  EXPECT_EQ(all.options.page_bytes, 9);
+  EXPECT_TRUE(all.options.stats);
+  EXPECT_TRUE(all.options.keep_work);
+
+  // A later --group-size N undoes auto.
+  CommandLine sized = ParseCommandLine({"--group-size=auto", "--dir=d", "--group-size", "5"});
+  EXPECT_FALSE(sized.options.group_size_auto);
+  EXPECT_EQ(sized.options.group_size, 5);
+  EXPECT_EQ(sized.dir, "d");
+}
+
+TEST(CommandLineTest, FirstHelpVersionOrProblemDecides) {
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    const char* problem;
+  } cases[] = {
+      {{"-y", "--help", "--bad"}, Action::kHelp, ""},
+      {{"-h"}, Action::kHelp, ""},
+      {{"--version", "-h"}, Action::kVersion, ""},
+      {{"--bad", "--help"}, Action::kBadUsage, "unknown option --bad"},
+      {{"-x"}, Action::kBadUsage, "unknown option -x"},
+      {{"-C"}, Action::kBadUsage, "-C needs a folder"},
+      {{"--dir="}, Action::kBadUsage, "--dir needs a folder"},
+      {{"--address"}, Action::kBadUsage, "--address needs a text"},
+      {{"--program-name", ""}, Action::kBadUsage, "--program-name needs a name"},
+      {{"--sort-chunk-lines", "0"}, Action::kBadUsage,
+       "--sort-chunk-lines needs a whole number of at least 1"},
+      {{"--sort-merge-width=1"}, Action::kBadUsage,
+       "--sort-merge-width needs a whole number of at least 2"},
+      {{"--group-size", "1"}, Action::kBadUsage,
+       "--group-size needs a whole number of at least 2 or auto"},
+      {{"--group-size"}, Action::kBadUsage,
+       "--group-size needs a whole number of at least 2 or auto"},
+      {{"--page-bytes", "1.5"}, Action::kBadUsage,
+       "--page-bytes needs a whole number of at least 1"},
+      {{"--block-lines", "-1"}, Action::kBadUsage,
+       "--block-lines needs a whole number of at least 0"},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.action, c.action) << c.args[0];
+    EXPECT_EQ(line.problem, c.problem) << c.args[0];
+  }
+}
+
+}  // namespace
+}  // namespace docbase
