@@ -1,6 +1,8 @@
 // Byte-wise ASCII case mapping and trimming.
 #include "common/ascii.h"
 
+#include <cstring>
+
 namespace docbase {
 
 std::string AsciiLower(std::string_view s) {
@@ -30,11 +32,21 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 size_t FindIgnoreCase(std::string_view hay, std::string_view needle,
                       size_t from) {
   if (needle.size() > hay.size()) return std::string_view::npos;
-  for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
-    size_t j = 0;
-    while (j < needle.size() && LowerByte(hay[i + j]) == LowerByte(needle[j])) {
-      ++j;
+  if (needle.empty()) return from <= hay.size() ? from : std::string_view::npos;
+  const size_t last = hay.size() - needle.size();  // the last start that fits
+  const char lower = LowerByte(needle[0]);
+  const bool caseless = lower == UpperByte(needle[0]);
+  for (size_t i = from; i <= last; ++i) {
+    if (caseless) {
+      // A first byte without case is found by memchr.
+      const void* p = std::memchr(hay.data() + i, lower, last - i + 1);
+      if (p == nullptr) return std::string_view::npos;
+      i = static_cast<size_t>(static_cast<const char*>(p) - hay.data());
+    } else if (LowerByte(hay[i]) != lower) {
+      continue;
     }
+    size_t j = 1;
+    while (j < needle.size() && LowerByte(hay[i + j]) == LowerByte(needle[j])) ++j;
     if (j == needle.size()) return i;
   }
   return std::string_view::npos;

@@ -57,10 +57,15 @@ bool PositionLess(const Occurrence& a, const Occurrence& b) {
 }  // namespace
 
 void AppendKey(std::string* out, uint32_t position) {
+  char text[12];
+  int n = 0;
+  do {
+    text[sizeof text - 1 - n++] = static_cast<char>('0' + position % 10);
+    position /= 10;
+  } while (position != 0);
+  while (n < 8) text[sizeof text - 1 - n++] = '0';
   out->append("id");
-  char digits[16];
-  int n = std::snprintf(digits, sizeof digits, "%08u", position);
-  out->append(digits, static_cast<size_t>(n));
+  out->append(text + sizeof text - n, static_cast<size_t>(n));
 }
 
 bool PageNameLess(std::string_view a, std::string_view b) { return CompareQuoted(a, b) < 0; }

@@ -49,8 +49,8 @@ struct RunOptions {
   bool has_address = false;         ///< --address given
   std::string address;              ///< its text
   std::string program_name;         ///< --program-name, or empty
-  long sort_chunk_lines = 2000;     ///< lines a chunk file of the sort holds
-  long sort_merge_width = 50;       ///< chunk files merged in one pass
+  long sort_chunk_lines = 500000;   ///< word occurrences the sort holds in memory
+  long sort_merge_width = 64;       ///< sorted runs merged at once
   bool stats = false;               ///< print phase statistics at the end
   bool keep_work = false;           ///< leave the working files for inspection
   /// --group-size: pages a page group holds; 0 = the number of input files.
