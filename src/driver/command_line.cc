@@ -59,7 +59,7 @@ constexpr std::string_view kHelp[] = {
     "                         quickly (default 0: no blocks)",
     "  --page-bytes N         the byte budget of a page under --group-size auto",
     "                         (default 4000000)",
-    "  --stats                print the time and bytes of each phase",
+    "  --stats                print the time, bytes and working files of each phase",
     "  --keep-work            leave the working files and folders in place",
     "  -h, --help             show this help",
     "  --version              show the version",
