@@ -435,14 +435,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
 }
 
 bool ListingLess(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(LowerByte(a[i]));
-    unsigned char y = static_cast<unsigned char>(LowerByte(b[i]));
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
+  return CompareLines(a, b, /*ignore_case=*/true) < 0;
 }
 
 std::vector<std::string> MatchingEntries(std::string_view folder,

@@ -167,29 +167,4 @@ void WriteDateTimeLines(LineWriter& out, const std::tm& when) {
   out.Line(line);
 }
 
-long long ReadListNumber(std::string_view field) {
-  size_t i = 0;
-  while (i < field.size() && field[i] == ' ') ++i;
-  bool negative = false;
-  if (i < field.size() && (field[i] == '-' || field[i] == '+')) {
-    negative = field[i] == '-';
-    ++i;
-  }
-  size_t digits_start = i;
-  long long n = 0;
-  while (i < field.size() && field[i] >= '0' && field[i] <= '9' && i - digits_start < 18) {
-    n = n * 10 + (field[i] - '0');
-    ++i;
-  }
-  // Anything beyond plain digits (a fraction, an exponent, a very long
-  // number) takes the common reading.
-  if (i < field.size() && ((field[i] >= '0' && field[i] <= '9') || field[i] == '.' ||
-                           field[i] == 'e' || field[i] == 'E')) {
-    double d = ReadNumber(field);
-    if (!(std::fabs(d) < 9.2e18)) return d < 0 ? -9200000000000000000LL : 9200000000000000000LL;
-    return static_cast<long long>(d);
-  }
-  return negative ? -n : n;
-}
-
 }  // namespace docbase

@@ -27,10 +27,4 @@ void WriteDateTimeLines(LineWriter& out);
 /// The same for a given time (for tests).
 void WriteDateTimeLines(LineWriter& out, const std::tm& when);
 
-/// A number field of the lists (line, column, occurrence number, group
-/// field): blanks skipped, then plain decimal digits; anything else takes the
-/// common number reading, cut to a whole number. No heap allocation for
-/// plain numbers.
-long long ReadListNumber(std::string_view field);
-
 }  // namespace docbase

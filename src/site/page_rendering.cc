@@ -75,8 +75,8 @@ class GroupRenderer {
 
   void Record(std::string_view page, long long line, long long column,
               std::string_view word, std::string_view key,
-              std::string_view occurrence, std::string_view next_page,
-              long long block_count);
+              std::string_view occurrence, long long number,
+              std::string_view next_page, long long block_count);
   void FinishPage();
   /// True once a page could not be read, written or put in place: the
   /// failure is recorded and nothing more is rendered.
@@ -93,7 +93,7 @@ class GroupRenderer {
   void WriteRestOfLine();
   void WriteWordSpan(std::string_view word, std::string_view key);
   void WriteOccurrenceBlock(std::string_view key, std::string_view occurrence,
-                            std::string_view next_page, long long count);
+                            long long r, std::string_view next_page, long long count);
 
   RunState& state_;
   std::string group_text_;
@@ -178,10 +178,9 @@ void GroupRenderer::WriteWordSpan(std::string_view word, std::string_view key) {
 }
 
 void GroupRenderer::WriteOccurrenceBlock(std::string_view key,
-                                         std::string_view occurrence,
+                                         std::string_view occurrence, long long r,
                                          std::string_view next_page,
                                          long long count) {
-  long long r = ReadListNumber(occurrence);
   bool later_on_page = r < count;
 
   out_.Write("<span hidden id=\"");
@@ -240,7 +239,8 @@ void GroupRenderer::WriteOccurrenceBlock(std::string_view key,
 void GroupRenderer::Record(std::string_view page, long long line,
                            long long column, std::string_view word,
                            std::string_view key, std::string_view occurrence,
-                           std::string_view next_page, long long block_count) {
+                           long long number, std::string_view next_page,
+                           long long block_count) {
   if (!has_page_ || page != page_) {
     FinishPage();
     if (failed_) return;
@@ -279,7 +279,7 @@ void GroupRenderer::Record(std::string_view page, long long line,
   // "Pages_list" (exactly so) names the contents page's own links and
   // carries no block.
   if (state_.params.find_word && word != "Pages_list") {
-    WriteOccurrenceBlock(key, occurrence, next_page, block_count);
+    WriteOccurrenceBlock(key, occurrence, number, next_page, block_count);
   }
   last_column_ = column;
   last_length_ = word.size();
@@ -339,7 +339,8 @@ void RenderGroup(RunState& state, const OccurrenceStore& store, const PageGroups
         std::string_view next = o.values.next_page == kNoPage
                                     ? std::string_view()
                                     : std::string_view(store.pages()[o.values.next_page].name);
-        renderer.Record(name, o.line, o.column, o.word, key, number, next, o.values.block_count);
+        renderer.Record(name, o.line, o.column, o.word, key, number, o.values.number, next,
+                        o.values.block_count);
         if (renderer.failed()) return;
       }
     }

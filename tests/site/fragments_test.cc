@@ -121,16 +121,6 @@ TEST(FragmentsTest, EveryLineEndsWithCrLf) {
   }
 }
 
-TEST(FragmentsTest, ReadListNumber) {
-  struct Case {
-    const char* field;
-    long long value;
-  } cases[] = {
-      {"         3", 3}, {"    12", 12}, {"1234567890123", 1234567890123LL},
-      {"", 0}, {"abc", 0}, {"3e3", 3000}, {"  -7", -7}, {"42x", 42},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ReadListNumber(c.field), c.value) << c.field;
-}
 
 }  // namespace
 }  // namespace docbase
