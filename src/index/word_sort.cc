@@ -778,6 +778,7 @@ Status WordSorter::Finish() {
   Fail(s);
   if (!status_.ok()) return status_;
   fill_->Sort();
+  fill_->scratch = std::vector<Entry>();
   spill_.reset();  // the memory of the second run is not needed again
   if (files_.empty()) return status_;
 

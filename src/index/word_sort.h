@@ -55,9 +55,15 @@ bool WordOrderLess(const WordRecord& a, const WordRecord& b);
 ///
 /// A full run is sorted and written by a background thread while the caller
 /// fills the next one, so at most two runs are in memory at once. The last
-/// run stays in memory and joins the final merge directly. Failures are
-/// returned as Status (and kept in status()); the sorter does not record
-/// them as the run's failure itself, which is the caller's choice.
+/// run stays in memory and joins the final merge directly.
+///
+/// Memory: per run 64 bytes a record (an entry and its radix-sort scratch)
+/// and the word bytes, two runs at most; a merge adds up to 32 MiB of read
+/// buffers and a 1 MiB write buffer.
+///
+/// Failures are returned as Status (and kept in status()); the sorter does
+/// not record them as the run's failure itself, which is the caller's
+/// choice.
 class WordSorter {
  public:
   WordSorter(std::string folder, size_t run_records, size_t merge_width);
