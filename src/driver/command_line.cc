@@ -41,7 +41,7 @@ constexpr std::string_view kHelp[] = {
     "  -y, --yes              answer every yes/no question with \"1\"",
     "  --address TEXT         the target address, without its prompt",
     "  --program-name NAME    the built-in program name",
-    "  --sort-chunk-lines N   occurrences sorted in memory at once (default 500000)",
+    "  --sort-chunk-lines N   occurrences sorted in memory at once (default 250000)",
     "  --sort-merge-width F   sorted runs merged at once by the sort (default 64)",
     "  --group-size N         pages in one page group, at least 2 (default: as",
     "                         many as there are input files); each group has",

@@ -49,7 +49,7 @@ struct RunOptions {
   bool has_address = false;         ///< --address given
   std::string address;              ///< its text
   std::string program_name;         ///< --program-name, or empty
-  long sort_chunk_lines = 500000;   ///< word occurrences the sort holds in memory
+  long sort_chunk_lines = 250000;   ///< word occurrences the sort holds in memory
   long sort_merge_width = 64;       ///< sorted runs merged at once
   bool stats = false;               ///< print phase statistics at the end
   bool keep_work = false;           ///< leave the working files for inspection

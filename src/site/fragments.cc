@@ -3,7 +3,6 @@
 // they place the fragments.
 #include "site/fragments.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "common/numbers.h"

@@ -17,7 +17,7 @@ TEST(CommandLineTest, OptionsAndTheirValues) {
   EXPECT_EQ(none.action, Action::kRun);
   EXPECT_EQ(none.dir, "");
   EXPECT_FALSE(none.options.yes);
-  EXPECT_EQ(none.options.sort_chunk_lines, 500000);
+  EXPECT_EQ(none.options.sort_chunk_lines, 250000);
 
   CommandLine all = ParseCommandLine(
       {"-C", "prog", "-y", "--address=", "--program-name", "www.a.b", "--sort-chunk-lines=7",
