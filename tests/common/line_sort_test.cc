@@ -85,7 +85,7 @@ TEST(LineBatchTest, SortsInByteOrder) {
 TEST(LineBatchTest, LinesLongerThanABlock) {
   // Lines of megabytes get blocks of their own, also when the batch is
   // filled a second time.
-  const std::vector<std::string> lines = {std::string(1250000, 'b'), "a",
+  const std::vector<std::string> lines = {std::string(1500000, 'b'), "a",
                                           std::string(3000000, 'a'), "c", ""};
   std::vector<std::string> expected = lines;
   std::sort(expected.begin(), expected.end());
