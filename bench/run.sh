@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Benchmark: builds docbase (Release), makes the collections and runs docbase
 # --yes on each, three times, printing one table: words, pages, median wall
-# time, peak memory, bytes written, wall time over the `cp -r htm_out` time of
-# the same run, and the indexing phases over `LC_ALL=C sort` of the same
-# records as wrd_01_01.txt.
+# time, peak memory, bytes written, peak working files, wall time over the
+# `cp -r htm_out` time of the same run, and the indexing phases (extraction to
+# keyed occurrences) over `LC_ALL=C sort` of the same records as text.
 #
 #   bench/run.sh [brown] [brown10] [syn1] [syn10] [syn100]   (default: brown)
 set -euo pipefail
@@ -15,8 +15,8 @@ runs=${RUNS:-3}
 mkdir -p "$data" "$work"
 command -v /usr/bin/time >/dev/null || { apt-get install -y -q time >/dev/null; }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDOCBASE_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target docbase >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDOCBASE_TESTS=OFF -DDOCBASE_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target docbase dump_records >/dev/null
 exe="$build/docbase"
 
 . "$root/bench/collections.sh"
@@ -24,27 +24,27 @@ exe="$build/docbase"
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 now() { date +%s.%N; }
 
-printf '%-8s %-8s %10s %6s %9s %9s %12s %8s %9s %9s %8s\n' collection sort words pages wall_s peak_MiB written_MB x_cp_r index_s x_sort ptx_s
+printf '%-8s %-8s %10s %6s %9s %9s %12s %9s %8s %9s %9s %8s\n' collection sort words pages wall_s peak_MiB written_MB work_MB x_cp_r index_s x_sort ptx_s
 for name in "${@:-brown}"; do
   collection "$name"
-  for mode in default large; do
-    if [ "$mode" = default ] && { [ "$name" = brown10 ] || [ "$name" = syn100 ]; }; then continue; fi
+  for mode in default; do
     opts=()
-    [ "$mode" = large ] && opts=(--sort-chunk-lines 200000 --sort-merge-width 64)
     dir="$work/$name-$mode"
-    # One run that keeps its working files gives the records to sort with
-    # LC_ALL=C sort and the number of words.
+    # One run that keeps its working files gives the numbered pages, whose
+    # word records are written as text to time LC_ALL=C sort on them.
     rm -rf "$dir"; mkdir -p "$dir"; cp -r "$data/$name" "$dir/txt_in"
     "$exe" -C "$dir" --yes --address "" --keep-work "${opts[@]}" </dev/null >/dev/null 2>&1
-    words=$(wc -l < "$dir/wrd_01.txt")
+    "$build/dump_records" "$dir" "$work/records.txt"
+    words=$(wc -l < "$work/records.txt")
     pages=$(ls "$dir/htm_out" | grep -c '^page_')
-    s0=$(now); LC_ALL=C sort "$dir/wrd_01_01.txt" -o "$work/sorted.txt"; s1=$(now)
+    s0=$(now); LC_ALL=C sort "$work/records.txt" -o "$work/sorted.txt"; s1=$(now)
     sort_s=$(echo "$s1 - $s0" | bc -l)
+    rm -f "$work/records.txt"
     # GNU ptx (a permuted-index concordance of the same texts) as a reference.
     p0=$(now); LC_ALL=C ptx -A -S '' "$data/$name"/* >/dev/null 2>&1 || true; p1=$(now)
     ptx_s=$(echo "$p1 - $p0" | bc -l)
     rm -f "$work/sorted.txt"
-    walls=(); mems=(); ratios=(); idx=(); written=0
+    walls=(); mems=(); ratios=(); idx=(); written=0; work_mb=0
     for r in $(seq "$runs"); do
       rm -rf "$dir"; mkdir -p "$dir"; cp -r "$data/$name" "$dir/txt_in"
       sync
@@ -54,7 +54,8 @@ for name in "${@:-brown}"; do
       wall=$(echo "$t1 - $t0" | bc -l)
       mem=$(awk '/Maximum resident/ {print int($6/1024)}' "$work/time.txt")
       written=$(awk '$1=="total" {print int($4/1000000)}' "$work/stats.txt")
-      index=$(awk '$1=="word" || $1=="page" && $2=="groups" || $1=="key-word" && $2=="lists" {s+=$(NF-2)} END {print s}' "$work/stats.txt")
+      work_mb=$(awk '$1=="total" {print int($5/1000000)}' "$work/stats.txt")
+      index=$(awk '$1=="word" && ($2=="extraction" || $2=="sort") || $1=="keying" {s+=$(NF-3)} END {print s}' "$work/stats.txt")
       rm -rf "$work/copy"
       c0=$(now); cp -r "$dir/htm_out" "$work/copy"; c1=$(now)
       cp_s=$(echo "$c1 - $c0" | bc -l)
@@ -66,7 +67,7 @@ for name in "${@:-brown}"; do
     mem=$(printf '%s\n' "${mems[@]}" | sort -n | tail -1)
     ratio=$(printf '%s\n' "${ratios[@]}" | median)
     index=$(printf '%s\n' "${idx[@]}" | median)
-    printf '%-8s %-8s %10d %6d %9.2f %9d %12d %8.1f %9.2f %9.1f %8.2f\n' "$name" "$mode" "$words" "$pages" "$wall" "$mem" "$written" "$ratio" "$index" "$(echo "$index / $sort_s" | bc -l)" "$ptx_s"
+    printf '%-8s %-8s %10d %6d %9.2f %9d %12d %9d %8.1f %9.2f %9.1f %8.2f\n' "$name" "$mode" "$words" "$pages" "$wall" "$mem" "$written" "$work_mb" "$ratio" "$index" "$(echo "$index / $sort_s" | bc -l)" "$ptx_s"
     rm -rf "$dir"
   done
 done

@@ -21,16 +21,6 @@
 namespace docbase {
 namespace {
 
-// Word fields and occurrence numbers compare as quoted record fields.
-int CompareField(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
-  if (c != 0) return c;
-  if (a.size() == b.size()) return 0;
-  if (a.size() < b.size()) return '"' - static_cast<unsigned char>(b[n]);
-  return static_cast<unsigned char>(a[n]) - '"';
-}
-
 std::string Decimal32(uint32_t v) { return std::to_string(v); }
 
 // The first occurrence of a page's pair: the least by line, column field,
@@ -43,16 +33,15 @@ bool PairFirstLess(uint32_t line, uint32_t column, std::string_view word, uint32
                    const PairFirst& held) {
   if (line != held.line) return line < held.line;
   if (column != held.column) return ColumnFieldLess(column, held.column);
-  int c = CompareField(word, held.word);
+  int c = CompareQuotedFields(word, held.word);
   if (c != 0) return c < 0;
-  return CompareField(Decimal32(number), Decimal32(held.number)) < 0;
+  return CompareQuotedFields(Decimal32(number), Decimal32(held.number)) < 0;
 }
 
 // One line of a key's occurrence lines, as the two scans need it.
 struct KeyLine {
   uint64_t position;          // in word order
   uint32_t page;
-  uint32_t seq;               // own lines: the occurrence; others: unused
   std::vector<uint32_t> named;  // further pages its word names
 };
 
@@ -159,7 +148,7 @@ class Keying {
       named.clear();
     }
     if (held_) {
-      held_lines_.push_back({position, page, r.seq, named});
+      held_lines_.push_back({position, page, named});
     } else {
       ScanLine(page, named);
     }
@@ -170,7 +159,6 @@ class Keying {
       Named n;
       n.position = position;
       n.page = page;
-      n.own = key_;
       n.named_pages = named;
       ForEachKeyPosition(r.word, [&](uint32_t k) {
         if (k != key_ && std::find(n.keys.begin(), n.keys.end(), k) == n.keys.end()) {
@@ -292,7 +280,6 @@ class Keying {
   struct Named {
     uint64_t position;
     uint32_t page;
-    uint32_t own;
     std::vector<uint32_t> named_pages;
     std::vector<uint32_t> keys;  // keys other than its own that it names
   };

@@ -21,8 +21,9 @@ std::string ColumnText(uint32_t column) {
   return s;
 }
 
-// A word field followed by its closing double quote, compared bytewise.
-int CompareQuoted(std::string_view a, std::string_view b) {
+}  // namespace
+
+int CompareQuotedFields(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
   if (c != 0) return c;
@@ -31,6 +32,8 @@ int CompareQuoted(std::string_view a, std::string_view b) {
   if (a.size() < b.size()) return '"' - static_cast<unsigned char>(b[n]);
   return static_cast<unsigned char>(a[n]) - '"';
 }
+
+namespace {
 
 std::string DecimalText(uint32_t v) {
   std::string s;
@@ -43,15 +46,15 @@ std::string DecimalText(uint32_t v) {
 // record line compare.
 bool PositionLess(const Occurrence& a, const Occurrence& b) {
   if (a.column != b.column) return ColumnFieldLess(a.column, b.column);
-  int c = CompareQuoted(a.word, b.word);
+  int c = CompareQuotedFields(a.word, b.word);
   if (c != 0) return c < 0;
   if (a.values.key != b.values.key) {
     std::string ka, kb;
     AppendKey(&ka, a.values.key);
     AppendKey(&kb, b.values.key);
-    return CompareQuoted(ka, kb) < 0;
+    return CompareQuotedFields(ka, kb) < 0;
   }
-  return CompareQuoted(DecimalText(a.values.number), DecimalText(b.values.number)) < 0;
+  return CompareQuotedFields(DecimalText(a.values.number), DecimalText(b.values.number)) < 0;
 }
 
 }  // namespace
@@ -68,7 +71,7 @@ void AppendKey(std::string* out, uint32_t position) {
   out->append(text + sizeof text - n, static_cast<size_t>(n));
 }
 
-bool PageNameLess(std::string_view a, std::string_view b) { return CompareQuoted(a, b) < 0; }
+bool PageNameLess(std::string_view a, std::string_view b) { return CompareQuotedFields(a, b) < 0; }
 
 bool ColumnFieldLess(uint32_t a, uint32_t b) {
   if (a < 1000000 && b < 1000000) return a < b;

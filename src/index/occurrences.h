@@ -44,11 +44,16 @@ struct Occurrence {
 /// zero-padded (a wider number whole).
 void AppendKey(std::string* out, uint32_t position);
 
+/// Two record fields compared as they stand in a record line, each followed
+/// by its closing double quote: bytewise (unsigned), and where one is the
+/// other's beginning, its quote against the other's next byte.
+int CompareQuotedFields(std::string_view a, std::string_view b);
+
 /// The page order of every list: names compared as quoted record fields.
 bool PageNameLess(std::string_view a, std::string_view b);
 
-/// Occurrence-block counts and next pages of a column of a line sort as the
-/// six-wide field text: numerically below 1000000, as text beyond.
+/// Columns compare as their six-wide record field: numerically below
+/// 1000000, as text beyond (a wider column is written whole).
 bool ColumnFieldLess(uint32_t a, uint32_t b);
 
 class OccurrenceStore {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "common/ascii.h"
 #include "common/io.h"
@@ -191,6 +192,29 @@ bool WordCutter::CutLine(std::string_view line, LineScanState* state,
   return true;
 }
 
+Status CutIndexedWords(LineReader& page, WordCutter& cutter, LineScanState* scan,
+                       const std::function<Status(uint32_t, uint32_t, std::string_view)>& f) {
+  std::vector<CutWord> words;
+  std::string lower;
+  uint32_t line_number = 0;
+  std::string_view line;
+  while (page.Next(&line)) {
+    ++line_number;
+    if (!cutter.CutLine(line, scan, &words)) continue;
+    for (const CutWord& w : words) {
+      // Every later step reads a word as a list field: at most so many
+      // bytes, and none that holds the entity of a blank.
+      std::string_view word = w.word.substr(0, std::min(w.word.size(), kMaxFieldBytes));
+      lower.assign(word);
+      AsciiLowerInPlace(&lower);
+      if (lower.find("&nbsp;") != std::string::npos) continue;
+      Status s = f(line_number, static_cast<uint32_t>(w.column), word);
+      if (!s.ok()) return s;
+    }
+  }
+  return Status();
+}
+
 Flow RunWordExtraction(RunState& state, OccurrenceStore& store, WordSorter& sorter,
                        KeyingInput* keying) {
   // Without the whole page listing some pages would have no words.
@@ -222,33 +246,18 @@ Flow RunWordExtraction(RunState& state, OccurrenceStore& store, WordSorter& sort
   LineReader page;
   WordCutter cutter;
   LineScanState scan;  // the carried tag crosses from page to page
-  std::vector<CutWord> words;
-  std::string lower;
   for (uint32_t p = 0; p < names.size(); ++p) {
     store.AddPage(names[p]);
     // A page that cannot be opened reads as empty.
     page.Open(listed_names[p]);
-    scan.StartPage();
-    uint32_t line_number = 0;
-    std::string_view line;
-    while (page.Next(&line)) {
-      ++line_number;
-      if (!cutter.CutLine(line, &scan, &words)) continue;
-      for (const CutWord& w : words) {
-        // Every later step reads a word as a list field: at most so many
-        // bytes, and none that holds the entity of a blank.
-        std::string_view word = w.word.substr(0, std::min(w.word.size(), kMaxFieldBytes));
-        lower.assign(word);
-        AsciiLowerInPlace(&lower);
-        if (lower.find("&nbsp;") != std::string::npos) continue;
-        const uint32_t seq = static_cast<uint32_t>(store.records());
-        const uint32_t column = static_cast<uint32_t>(w.column);
-        store.AddWord(line_number, column, word);
-        s = sorter.Add({seq, rank[p], line_number, column, word});
-        if (!s.ok()) return EndRun(s);
-        ForEachKeyPosition(word, [&](uint32_t k) { keying->named_keys.push_back(k); });
-      }
-    }
+    s = CutIndexedWords(page, cutter, &scan, [&](uint32_t line, uint32_t column,
+                                                 std::string_view word) {
+      const uint32_t seq = static_cast<uint32_t>(store.records());
+      store.AddWord(line, column, word);
+      ForEachKeyPosition(word, [&](uint32_t k) { keying->named_keys.push_back(k); });
+      return sorter.Add({seq, rank[p], line, column, word});
+    });
+    if (!s.ok()) return EndRun(s);
     page.Close();
   }
   s = store.EndExtraction();

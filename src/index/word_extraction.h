@@ -3,10 +3,13 @@
 // and the word sort.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/io.h"
 #include "services/run_state.h"
 
 namespace docbase {
@@ -78,5 +81,12 @@ class WordCutter {
   };
   std::vector<Cut> cuts_;
 };
+
+/// Cuts the indexed words of one page: every word the cutter yields, taken
+/// as the later steps read it (at most the field size) and without those
+/// that hold "&nbsp;" in any letter case; calls f(line, column, word) for
+/// each, in page order, and stops at the first failure f reports.
+Status CutIndexedWords(LineReader& page, WordCutter& cutter, LineScanState* scan,
+                       const std::function<Status(uint32_t, uint32_t, std::string_view)>& f);
 
 }  // namespace docbase
