@@ -40,7 +40,6 @@ int main(int argc, char** argv) {
     const std::string name = AsciiLower(entry);
     if (name.find(".htm") == std::string::npos) continue;
     page.Open(folder + "/" + entry);
-    scan.StartPage();
     s = CutIndexedWords(page, cutter, &scan, [&](uint32_t line, uint32_t column,
                                                  std::string_view word) {
       lower = AsciiLower(word);

@@ -196,6 +196,7 @@ Status CutIndexedWords(LineReader& page, WordCutter& cutter, LineScanState* scan
                        const std::function<Status(uint32_t, uint32_t, std::string_view)>& f) {
   std::vector<CutWord> words;
   std::string lower;
+  scan->StartPage();
   uint32_t line_number = 0;
   std::string_view line;
   while (page.Next(&line)) {

@@ -82,7 +82,8 @@ class WordCutter {
   std::vector<Cut> cuts_;
 };
 
-/// Cuts the indexed words of one page: every word the cutter yields, taken
+/// Cuts the indexed words of one page (the block flags start afresh, the
+/// carried tag goes on from the page before): every word the cutter yields, taken
 /// as the later steps read it (at most the field size) and without those
 /// that hold "&nbsp;" in any letter case; calls f(line, column, word) for
 /// each, in page order, and stops at the first failure f reports.
