@@ -321,7 +321,8 @@ bool RunOutput(RunState& state, PhaseRunner& run, Core& core) {
                     Flow flow = PrepareDocumentBase();
                     if (flow.ended) return flow;
                     WriteGroupPages(state, core.store, core.groups, core.group_pairs);
-                    Progress(state, 60);
+                    // A page that failed ends the run before the next line.
+                    if (!RunFailed()) Progress(state, 60);
                     return Flow::Go();
                   }) ||
          run.Step("all-groups key order",
