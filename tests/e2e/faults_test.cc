@@ -131,7 +131,7 @@ void PrintTo(const DiskLimit& limit, std::ostream* os) { *os << limit.name; }
 
 class DiskFullTest : public testing::TestWithParam<DiskLimit> {};
 
-// The small collection's run needs about 4 MB and 300 files at its peak;
+// The small collection's run needs about 1.7 MB and 70 files at its peak;
 // each limit lets it fail at another place (named after where it failed
 // when the test was written).
 TEST_P(DiskFullTest, StopsNamingTheFileAndTheNextRunCompletes) {
@@ -160,15 +160,16 @@ INSTANTIATE_TEST_SUITE_P(
                     DiskLimit{"FullWhilePagesAreMade", "size=80k"},
                     DiskLimit{"FullWhileWordsAreCut", "size=200k"},
                     DiskLimit{"FullWhileWordsAreSorted", "size=1m"},
-                    DiskLimit{"FullWhileKeyListsAreMade", "size=2m"},
-                    DiskLimit{"FullWhilePagesAreRendered", "size=3m"},
-                    DiskLimit{"OutOfFileEntries", "size=64m,nr_inodes=200"}),
+                    DiskLimit{"FullWhileKeyListsAreMade", "size=210k"},
+                    DiskLimit{"FullWhilePagesAreRendered", "size=1200k"},
+                    DiskLimit{"OutOfFileEntries", "size=64m,nr_inodes=60"}),
     [](const testing::TestParamInfo<DiskLimit>& info) {
       return std::string(info.param.name);
     });
 
-// A document base that does not fit into htm_out: the pages that could not
-// be published are kept, not deleted with the working files.
+// A document base that does not fit into htm_out: the run stops naming the
+// page it could not write there, and the numbered pages that were not
+// published are kept, not deleted with the working files.
 TEST(FullHtmOutTest, KeepsThePagesItCouldNotPublish) {
   TempDir dir;
   SmallCollection(dir.File("txt_in"));
@@ -179,13 +180,23 @@ TEST(FullHtmOutTest, KeepsThePagesItCouldNotPublish) {
   RunResult r = RunToEnd(Unattended(dir.path()));
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   std::string file = StoppedAt(r, "No space left on device");
-  EXPECT_EQ(file.rfind("htm_out/page_", 0), 0u) << r.out;
-  EXPECT_TRUE(Exists(dir.File(file.substr(8)))) << "the page is gone: " << file;
+  EXPECT_EQ(file.rfind("htm_out/", 0), 0u) << r.out;
   EXPECT_FALSE(r.Says("processed 100%"));
   EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
+  auto numbered = [](const std::string& folder) {
+    std::vector<std::string> pages;
+    for (const std::string& name : ListDir(folder)) {
+      if (name.rfind("page_", 0) == 0) pages.push_back(name);
+    }
+    return pages;
+  };
+  const std::vector<std::string> kept = numbered(dir.path());
 
   htm_out.Unmount();
   ExpectCompleteRun(dir.path(), SmallCollection);
+  // Every page of the document base was still there after the failure.
+  EXPECT_EQ(kept, numbered(dir.File("htm_out")));
+  EXPECT_FALSE(kept.empty());
 }
 
 // ---------------------------------------------------------------------------
