@@ -169,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A document base that does not fit into htm_out: the run stops naming the
-// page it could not write there, and deletes nothing it worked from.
+// page it could not write there, and the numbered pages that were not
+// published are kept, not deleted with the working files.
 TEST(FullHtmOutTest, KeepsThePagesItCouldNotPublish) {
   TempDir dir;
   SmallCollection(dir.File("txt_in"));
@@ -181,12 +182,22 @@ TEST(FullHtmOutTest, KeepsThePagesItCouldNotPublish) {
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   std::string file = StoppedAt(r, "No space left on device");
   EXPECT_EQ(file.rfind("htm_out/", 0), 0u) << r.out;
-  EXPECT_GT(NumberedPages(dir.path()), 0u) << "the numbered pages are gone";
   EXPECT_FALSE(r.Says("processed 100%"));
   EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
+  auto numbered = [](const std::string& folder) {
+    std::vector<std::string> pages;
+    for (const std::string& name : ListDir(folder)) {
+      if (name.rfind("page_", 0) == 0) pages.push_back(name);
+    }
+    return pages;
+  };
+  const std::vector<std::string> kept = numbered(dir.path());
 
   htm_out.Unmount();
   ExpectCompleteRun(dir.path(), SmallCollection);
+  // Every page of the document base was still there after the failure.
+  EXPECT_EQ(kept, numbered(dir.File("htm_out")));
+  EXPECT_FALSE(kept.empty());
 }
 
 // ---------------------------------------------------------------------------

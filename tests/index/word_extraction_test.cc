@@ -7,6 +7,7 @@
 
 #include "services/console.h"
 #include "services/run_state.h"
+#include "index/occurrence_fixture.h"
 #include "test_util.h"
 
 namespace docbase {
@@ -139,14 +140,48 @@ TEST(WordCutTest, StateAcrossLines) {
 
 class WordExtractionTest : public ::testing::Test {
  protected:
-  WordExtractionTest() : cwd_(dir_.path()) { state_.console = &console_; }
+  WordExtractionTest() : cwd_(dir_.path()) {}
+
+  // The store's occurrences, page by page, as "page line:column word".
+  std::vector<std::string> Stored() {
+    OccurrenceStore& store = run_.store;
+    EXPECT_TRUE(store.BeginValues().ok());
+    EXPECT_TRUE(store.EndValues().ok());
+    std::vector<std::string> out;
+    OccurrenceStore::PageReader reader(store);
+    std::vector<Occurrence> line;
+    for (uint32_t page = 0; page < store.pages().size(); ++page) {
+      reader.Open(page);
+      while (reader.NextLine(&line)) {
+        for (const Occurrence& o : line) {
+          out.push_back(store.pages()[page].name + " " + std::to_string(o.line) + ":" +
+                        std::to_string(o.column) + " " + std::string(o.word));
+        }
+      }
+    }
+    return out;
+  }
+  // The sort's records in word order, as "word rank line:column seq".
+  std::vector<std::string> Sorted() {
+    EXPECT_TRUE(run_.sorter.Finish().ok());
+    std::vector<std::string> out;
+    WordRecord r;
+    while (run_.sorter.Next(&r)) {
+      out.push_back(std::string(r.word) + " " + std::to_string(r.page) + " " +
+                    std::to_string(r.line) + ":" + std::to_string(r.column) + " " +
+                    std::to_string(r.seq));
+    }
+    return out;
+  }
+
   TempDir dir_;
   ScopedCwd cwd_;
-  ScriptedConsole console_;
-  RunState state_;
+  docbase_test::Indexed run_;
 };
 
-TEST_F(WordExtractionTest, RecordsLogsAndPageList) {
+TEST_F(WordExtractionTest, WordsToStoreAndSortAndPageList) {
+  // Listed in page-name order; the pages' ranks are their places in it.
+  WriteFile("page_02.htm", "bold> after <i>it</i> over\n");
   WriteFile("page_01.htm",
             "<br>Hello world\r\n"
             "<script>\n"
@@ -157,47 +192,59 @@ TEST_F(WordExtractionTest, RecordsLogsAndPageList) {
             "x>done ok\n"
             "<br>last <span\n");
   // The tag left open at the end of page_01 is still open on page_02.
-  WriteFile("page_02.htm", "bold> after <i>it</i> over\n");
   WriteFile("notes.htm", "not a numbered page\n");
 
-  RunWordExtraction(state_);
+  Flow flow = RunWordExtraction(run_.state, run_.store, run_.sorter, &run_.keying);
+  EXPECT_FALSE(flow.ended);
 
   EXPECT_EQ(ReadCrlfLines("dir_02.txt"),
             (std::vector<std::string>{"page_01.htm", "page_02.htm"}));
-  EXPECT_EQ(ReadCrlfLines("wrd_01.txt"),
-            (std::vector<std::string>{
-                R"("Hello","page_01.htm","         1","     5","Hello")",
-                R"("world","page_01.htm","         1","    11","world")",
-                R"("tag","page_01.htm","         5","     7","tag")",
-                R"("done","page_01.htm","         7","     3","done")",
-                R"("last","page_01.htm","         8","     5","last")",
-                R"("after","page_02.htm","         1","     7","after")",
-                R"("over","page_02.htm","         1","    23","over")",
-            }));
-  const std::string sep = "=================================================\r\n";
-  EXPECT_EQ(ReadFile("page_01.txt"),
-            sep + "<br>Hello world\r\n" +
-                " 10           Hello\r\n"
-                " 15           world\r\n" +
-                sep + "<br>a tag <b\r\n" +
-                " 10           tag\r\n" +
-                sep + "x>done ok\r\n" +
-                " 7            done\r\n" +
-                sep + "<br>last <span\r\n" +
-                " 9            last\r\n");
-  EXPECT_EQ(ReadFile("page_02.txt"),
-            sep + "bold> after <i>it</i> over\r\n" +
-                " 12           after\r\n" +
-                " 26           over\r\n");
-  EXPECT_EQ(console_.output(), "processed 10%\r\n");
+  ASSERT_EQ(run_.store.pages().size(), 2u);
+  EXPECT_EQ(run_.store.pages()[0].count, 5u);
+  EXPECT_EQ(run_.store.pages()[1].count, 2u);
+  EXPECT_EQ(run_.store.ordered_pages(), (std::vector<uint32_t>{0, 1}));
+  EXPECT_EQ(run_.keying.page_of_rank, (std::vector<uint32_t>{0, 1}));
+  EXPECT_TRUE(run_.keying.named_keys.empty());
+  EXPECT_EQ(Stored(), (std::vector<std::string>{
+                          "page_01.htm 1:5 Hello", "page_01.htm 1:11 world",
+                          "page_01.htm 5:7 tag", "page_01.htm 7:3 done",
+                          "page_01.htm 8:5 last", "page_02.htm 1:7 after",
+                          "page_02.htm 1:23 over"}));
+  EXPECT_EQ(Sorted(), (std::vector<std::string>{
+                          "after 1 1:7 5", "done 0 7:3 3", "Hello 0 1:5 0", "last 0 8:5 4",
+                          "over 1 1:23 6", "tag 0 5:7 2", "world 0 1:11 1"}));
+  EXPECT_EQ(run_.console.output(), "processed 10%\r\n");
 }
 
-TEST_F(WordExtractionTest, NoPagesGiveEmptyLists) {
-  RunWordExtraction(state_);
-  EXPECT_TRUE(docbase_test::Exists("wrd_01.txt"));
-  EXPECT_EQ(ReadFile("wrd_01.txt"), "");
+// Page names are kept lower-cased. The sort knows the pages by their rank
+// in page-name order, where a name's end sorts after "!" (names compare as
+// quoted fields), unlike the listing's; the keying maps ranks back to
+// listing places. Key texts that words hold are noted once each, in order.
+TEST_F(WordExtractionTest, PageRanksAndNamedKeys) {
+  WriteFile("PAGE_2.htm", "<br>xid00000007 id00000003\r\n");
+  WriteFile("page_1.htm!.htm", "<br>id00000007\r\n");
+  WriteFile("page_1.htm", "<br>none here\r\n");
+  ASSERT_FALSE(RunWordExtraction(run_.state, run_.store, run_.sorter, &run_.keying).ended);
+  std::vector<std::string> names;
+  for (const auto& p : run_.store.pages()) names.push_back(p.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"page_1.htm", "page_1.htm!.htm", "page_2.htm"}));
+  EXPECT_EQ(run_.keying.page_of_rank, (std::vector<uint32_t>{1, 0, 2}));
+  EXPECT_EQ(run_.keying.named_keys, (std::vector<uint32_t>{3, 7}));
+  // The sort's records carry the ranks: "here" stands on page_1.htm (rank
+  // 1), "id00000007" on page_1.htm!.htm (rank 0) and on page_2.htm (rank 2).
+  EXPECT_EQ(Sorted(), (std::vector<std::string>{"here 1 1:10 1", "id00000003 2 1:17 4",
+                                                "id00000007 0 1:5 2", "none 1 1:5 0",
+                                                "xid00000007 2 1:5 3"}));
+}
+
+TEST_F(WordExtractionTest, NoPagesGiveEmptyStore) {
+  Flow flow = RunWordExtraction(run_.state, run_.store, run_.sorter, &run_.keying);
+  EXPECT_FALSE(flow.ended);
   EXPECT_EQ(ReadFile("dir_02.txt"), "");
-  EXPECT_EQ(console_.output(), "processed 10%\r\n");
+  EXPECT_TRUE(run_.store.pages().empty());
+  EXPECT_EQ(run_.store.records(), 0u);
+  EXPECT_EQ(Sorted(), std::vector<std::string>{});
+  EXPECT_EQ(run_.console.output(), "processed 10%\r\n");
 }
 
 }  // namespace

@@ -51,6 +51,14 @@ class PublishingTest : public testing::Test {
     state_.page_groups = 2;
   }
 
+  // As the driver runs it: htm_out made ready before the group pages are
+  // written into it, the rest published at the end.
+  Flow Publish() {
+    Flow flow = PrepareDocumentBase();
+    if (flow.ended) return flow;
+    return RunPublishing(state_);
+  }
+
   TempDir dir_;
   ScopedCwd cwd_{dir_.path()};
   ScriptedConsole console_{"x"};
@@ -58,7 +66,7 @@ class PublishingTest : public testing::Test {
 };
 
 TEST_F(PublishingTest, PublishesExactlyTheDocumentBaseAndClearsTheWorkingFiles) {
-  Flow flow = RunPublishing(state_);
+  Flow flow = Publish();
   EXPECT_TRUE(flow.ended);
   EXPECT_EQ(flow.exit_code, 0);
   EXPECT_EQ(ListDir("htm_out"),
@@ -71,8 +79,25 @@ TEST_F(PublishingTest, PublishesExactlyTheDocumentBaseAndClearsTheWorkingFiles) 
   EXPECT_EQ(ListDir("txt_in"), (std::vector<std::string>{"s_x.txt"}));
 }
 
+// The pages written straight into htm_out stay as written; their copies in
+// the program folder go with the working files.
+TEST_F(PublishingTest, PagesWrittenIntoHtmOutStayAsWritten) {
+  ASSERT_FALSE(PrepareDocumentBase().ended);
+  WriteFile("htm_out/page_02.htm", "rendered page_02.htm");
+  WriteFile("htm_out/i_1.htm", "written i_1.htm");
+  state_.published = {"i_1.htm", "page_02.htm"};
+  Flow flow = RunPublishing(state_);
+  EXPECT_EQ(flow.exit_code, 0);
+  EXPECT_EQ(ReadFile("htm_out/page_02.htm"), "rendered page_02.htm");
+  EXPECT_EQ(ReadFile("htm_out/i_1.htm"), "written i_1.htm");
+  EXPECT_EQ(ReadFile("htm_out/page_01.htm"), "content of page_01.htm");
+  EXPECT_EQ(ReadFile("htm_out/i_2.htm"), "content of i_2.htm");
+  EXPECT_FALSE(Exists("page_02.htm"));
+  EXPECT_FALSE(Exists("i_1.htm"));
+}
+
 TEST_F(PublishingTest, ResultsScreenAndItsPrompt) {
-  RunPublishing(state_);
+  Publish();
   const std::string want =
       "processed 100%\r\n"
       "\r\n"
@@ -96,7 +121,7 @@ TEST_F(PublishingTest, ResultsScreenAndItsPrompt) {
 TEST_F(PublishingTest, APageThatCannotBePublishedEndsTheRunAndIsKept) {
   fs::create_directories("htm_out/index.htm/sub");
   ClearWriteError();
-  Flow flow = RunPublishing(state_);
+  Flow flow = Publish();
   EXPECT_TRUE(flow.ended);
   EXPECT_EQ(flow.exit_code, kExitFailure);
   EXPECT_EQ(WriteError(), "cannot move index.htm to " + JoinPath("htm_out", "index.htm") +
@@ -117,7 +142,7 @@ TEST_F(PublishingTest, APageListThatCannotBeReadEndsTheRun) {
   fs::remove("dir_02.txt");
   fs::create_directory("dir_02.txt");
   ClearWriteError();
-  Flow flow = RunPublishing(state_);
+  Flow flow = Publish();
   EXPECT_TRUE(flow.ended);
   EXPECT_EQ(flow.exit_code, kExitFailure);
   EXPECT_EQ(WriteError().rfind("cannot read dir_02.txt: ", 0), 0u) << WriteError();
@@ -130,7 +155,7 @@ TEST_F(PublishingTest, APageListThatCannotBeReadEndsTheRun) {
 
 TEST_F(PublishingTest, MissingHtmOutIsMadeAgain) {
   fs::remove_all("htm_out");
-  RunPublishing(state_);
+  Publish();
   EXPECT_EQ(ListDir("htm_out").size(), 8u);
 }
 

@@ -13,15 +13,7 @@ using docbase_test::Append;
 using docbase_test::LinesOf;
 using docbase_test::MaskDateTime;
 using docbase_test::ReadCrlfLines;
-using docbase_test::ReadFile;
-using docbase_test::WriteFile;
 using Lines = std::vector<std::string>;
-
-std::string Record(const std::string& key, const std::string& group_field,
-                   const std::string& page, const std::string& word) {
-  return "\"" + key + "\",\"" + group_field + "\",\"" + page + "\",\"         1\",\"     1\",\"" +
-         word + "\",\"1\"\r\n";
-}
 
 std::string CrossLink(const std::string& key, const std::string& group, const std::string& count) {
   return "&nbsp;&nbsp;<a href=\"i_" + group + ".htm#" + key + "\" id=\"" + key + "\">(i_" + group +
@@ -37,20 +29,17 @@ class AllWordsIndexTest : public ::testing::Test {
   RunState state_;
 };
 
-TEST_F(AllWordsIndexTest, KeyOrderSortsAndCounts) {
-  const std::string a = Record("id00000000", "    1", "page_01.htm", "alpha");
-  const std::string b = Record("id00000000", "    2", "page_03.htm", "alpha");
-  const std::string c = Record("id00000002", "    1", "page_01.htm", "beta");
-  WriteFile("wrd_15.txt", c + b + a);
-  Flow flow = RunAllGroupsKeyOrder(state_);
+TEST_F(AllWordsIndexTest, KeyOrderCountsTheOccurrences) {
+  Flow flow = RunAllGroupsKeyOrder(state_, 3);
   EXPECT_FALSE(flow.ended);
-  EXPECT_EQ(ReadFile("wrd_16.txt"), a + b + c);
   EXPECT_EQ(state_.occurrence_count, 3);
   EXPECT_EQ(console_.output(), "processed 70%\r\n");
 }
 
 // Words once each, one cross-link per group with the group's line count
 // (plain decimal, also for a two-digit group), the last one without count.
+// A line of another word that holds a key's text adds to the key's count in
+// its group; in a group without the key it brings no cross-link.
 TEST_F(AllWordsIndexTest, WordsAndCrossLinks) {
   struct Case {
     long long occurrence_count;
@@ -62,23 +51,20 @@ TEST_F(AllWordsIndexTest, WordsAndCrossLinks) {
       {0, "processed 90%\r\n"},
   };
   for (const Case& c : cases) {
-    WriteFile("wrd_16.txt", Record("id00000000", "    1", "page_01.htm", "alpha") +
-                                Record("id00000000", "    1", "page_01.htm", "alpha") +
-                                Record("id00000000", "    2", "page_03.htm", "Alpha") +
-                                Record("id00000003", "    1", "page_01.htm", "beta") +
-                                Record("id00000004", "    2", "page_03.htm", "delta") +
-                                Record("id00000004", "   12", "page_30.htm", "delta"));
-    IndexData data;
-    data.keys = {{"id00000000", 0, 0, 0}, {"id00000003", 0, 0, 0}, {"id00000004", 0, 0, 0}};
-    data.group_lines.assign(12, std::vector<uint32_t>(3, 0));
-    data.group_lines[0] = {2, 1, 0};
-    data.group_lines[1] = {1, 0, 1};
-    data.group_lines[11] = {0, 0, 1};
+    // Pages 0 to 3 (page_01, page_03, page_30, page_05) in groups 1, 2, 12, 3.
+    const std::vector<uint32_t> group_of_page = {1, 2, 12, 3};
+    docbase_test::WritePairFile("pairs.bin", {{0, 0, 1, 1, "alpha"},
+                                              {0, 1, 1, 3, "Alpha"},
+                                              {3, 0, 1, 1, "beta"},
+                                              {4, 1, 1, 1, "delta"},
+                                              {4, 2, 1, 2, "delta"}});
+    const std::vector<ForeignLine> foreign = {{0, 0}, {0, 3}};
+    KeyGroupReader keys("pairs.bin", group_of_page, foreign);
 
     docbase_test::CollectingConsole console;
     state_.console = &console;
     state_.occurrence_count = c.occurrence_count;
-    WriteAllWordsIndex(state_, data);
+    EXPECT_TRUE(WriteAllWordsIndex(state_, keys).ok());
 
     Lines expected = LinesOf([](LineWriter& out) {
       WritePageHead(out, "UTF-8", "<title>index of key words</title>");

@@ -1,14 +1,13 @@
-// Page rendering: small numbered pages and group word-position lists written
-// by hand, rendered, and compared line by line.
+// Page rendering: small numbered pages and occurrence stores made by hand,
+// rendered into htm_out, and compared line by line.
 #include "site/page_rendering.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
-#ifdef __linux__
-#include <sys/mount.h>
-#endif
+#include <filesystem>
 
 #include "common/io.h"
 #include "common/numbers.h"
@@ -64,7 +63,7 @@ Lines Navigation(const std::string& before, const std::string& next) {
 
 class PageRenderingTest : public ::testing::Test {
  protected:
-  PageRenderingTest() : cwd_(dir_.path()) {}
+  PageRenderingTest() : cwd_(dir_.path()) { std::filesystem::create_directory("htm_out"); }
 
   // Adds one line per argument to `lines`.
   void Add(Lines* lines, std::initializer_list<Lines> parts) {
@@ -73,36 +72,38 @@ class PageRenderingTest : public ::testing::Test {
 
   docbase_test::TempDir dir_;
   docbase_test::ScopedCwd cwd_;
+  PageSizes sizes_;
 };
+
+using docbase_test::MakeGroups;
+using docbase_test::MakeStore;
+using docbase_test::Occ;
 
 // Two pages of one group. alpha stands twice on page_01 and once on
 // page_02; gamma and delta touch; the last word of page_02 shares its line
 // with "</body>".
 TEST_F(PageRenderingTest, RendersWordsBlocksAndNavigation) {
   for (bool find_word : {true, false}) {
-    WriteFile("page_01.htm",
-              "<br><html>\r\n<br><body>\r\n<br>alpha beta\r\n<br>gammadelta alpha\r\n"
-              "<br></body>\r\n<br></html>\r\n");
-    WriteFile("page_02.htm", "<body>\r\nAlpha</body>\r\n</body>\r\n</html>\r\n");
-    WriteFile("group_page_all_sort.txt", "page_01.htm\r\npage_02.htm\r\n");
-    WriteFile("wrd_24_1.txt",
-              "\"page_01.htm\",\"         3\",\"     5\",\"alpha\",\"id00000000\",\"1\",\"page_02.htm\"\r\n"
-              "\"page_01.htm\",\"         3\",\"    11\",\"beta\",\"id00000003\",\"1\",\"\"\r\n"
-              "\"page_01.htm\",\"         4\",\"     5\",\"gamma\",\"id00000005\",\"1\",\"\"\r\n"
-              "\"page_01.htm\",\"         4\",\"    10\",\"delta\",\"id00000004\",\"1\",\"\"\r\n"
-              "\"page_01.htm\",\"         4\",\"    16\",\"alpha\",\"id00000000\",\"2\",\"page_02.htm\"\r\n"
-              "\"page_02.htm\",\"         2\",\"     1\",\"Alpha\",\"id00000000\",\"3\",\"\"\r\n");
-
-    IndexData data;
-    data.pages = {"page_01.htm", "page_02.htm"};
+    sizes_ = PageSizes();
+    const std::string page_01 =
+        "<br><html>\r\n<br><body>\r\n<br>alpha beta\r\n<br>gammadelta alpha\r\n"
+        "<br></body>\r\n<br></html>\r\n";
+    const std::string page_02 = "<body>\r\nAlpha</body>\r\n</body>\r\n</html>\r\n";
+    WriteFile("page_01.htm", page_01);
+    WriteFile("page_02.htm", page_02);
     // alpha: two lines for page_01 then one for page_02.
-    data.keys = {{"id00000000", 0, 2, 3}, {"id00000003", 2, 1, 1},
-                 {"id00000004", 3, 1, 1}, {"id00000005", 4, 1, 1}};
-    data.pairs = {{0, 2}, {1, 3}, {0, 1}, {0, 1}, {0, 1}};
+    auto store = MakeStore("wrd_24", {"page_01.htm", "page_02.htm"},
+                           {{"page_01.htm", 3, 5, "alpha", 0, 1, "page_02.htm", 2},
+                            {"page_01.htm", 3, 11, "beta", 3, 1, "", 1},
+                            {"page_01.htm", 4, 5, "gamma", 5, 1, "", 1},
+                            {"page_01.htm", 4, 10, "delta", 4, 1, "", 1},
+                            {"page_01.htm", 4, 16, "alpha", 0, 2, "page_02.htm", 2},
+                            {"page_02.htm", 2, 1, "Alpha", 0, 3, "", 3}});
+    PageGroups groups = MakeGroups(*store, {{"page_01.htm", "page_02.htm"}});
 
     RunState state;
     state.params.find_word = find_word;
-    RenderGroup(state, data, 1);
+    RenderGroup(state, *store, groups, 1, &sizes_);
 
     Lines script = LinesOf([&](LineWriter& out) { WriteHighlightScript(out, state.params); });
     auto block = [&](const std::string& key, int occ, bool later, const std::string& next) {
@@ -123,7 +124,7 @@ TEST_F(PageRenderingTest, RendersWordsBlocksAndNavigation) {
                  {" "}, Span("id00000000", "page_01.htm", "alpha"),
                  block("id00000000", 2, false, "page_02.htm"),
                  {""}, Navigation("", "page_02.htm"), {"<br></body>", "<br></html>"}});
-    EXPECT_EQ(ReadCrlfLines("page_01.htm"), page1) << "find_word " << find_word;
+    EXPECT_EQ(ReadCrlfLines("htm_out/page_01.htm"), page1) << "find_word " << find_word;
 
     Lines page2;
     Add(&page2, {script, Navigation("page_01.htm", ""), {"<body>"},
@@ -132,102 +133,106 @@ TEST_F(PageRenderingTest, RendersWordsBlocksAndNavigation) {
                  block("id00000000", 3, false, ""),
                  {"</body>"},  // rest of the word's line: no navigation before it
                  Navigation("page_01.htm", ""), {"</body>", "</html>"}});
-    EXPECT_EQ(ReadCrlfLines("page_02.htm"), page2) << "find_word " << find_word;
+    EXPECT_EQ(ReadCrlfLines("htm_out/page_02.htm"), page2) << "find_word " << find_word;
 
-    // The rendered bytes stay in the _02 file too.
-    EXPECT_EQ(ReadFile("page_01_02.htm"), ReadFile("page_01.htm"));
-    EXPECT_EQ(ReadFile("page_02_02.htm"), ReadFile("page_02.htm"));
+    // The numbered pages stay as they were; the largest rendering is noted.
+    EXPECT_EQ(ReadFile("page_01.htm"), page_01);
+    EXPECT_EQ(ReadFile("page_02.htm"), page_02);
+    EXPECT_EQ(sizes_.largest, "page_01.htm");
+    EXPECT_EQ(sizes_.bytes, ReadFile("htm_out/page_01.htm").size());
   }
 }
 
 // A page whose first "body" is not tag-led gets no script and no top
-// navigation; "Pages_list" written exactly so gets no block; a key without
-// an occurrence file counts 0; every later "</body>" line gets navigation.
+// navigation; "Pages_list" written exactly so gets no block; a block count
+// of 0 links no later occurrence; every later "</body>" line gets
+// navigation. Only the pages of the group asked for are rendered.
 TEST_F(PageRenderingTest, PageWithoutBodyStartLine) {
   WriteFile("page_05.htm",
             "<br>somebody <body>\r\n<br>Pages_list pages_list\r\n</body>\r\n</BODY>\r\n</html>\r\n");
-  WriteFile("group_page_all_sort.txt", "page_05.htm\r\n");
-  WriteFile("wrd_24_3.txt",
-            "\"page_05.htm\",\"         2\",\"     5\",\"Pages_list\",\"id00000007\",\"1\",\"\"\r\n"
-            "\"page_05.htm\",\"         2\",\"    16\",\"pages_list\",\"id00000007\",\"2\",\"\"\r\n");
+  WriteFile("page_06.htm", "<body>\r\nother\r\n</body>\r\n");
+  auto store = MakeStore("wrd_24", {"page_05.htm", "page_06.htm"},
+                         {{"page_05.htm", 2, 5, "Pages_list", 7, 1, "", 0},
+                          {"page_05.htm", 2, 16, "pages_list", 7, 2, "", 0},
+                          {"page_06.htm", 2, 1, "other", 8, 1, "", 1}});
+  PageGroups groups = MakeGroups(*store, {{}, {"page_06.htm"}, {"page_05.htm"}});
   RunState state;
-  RenderGroup(state, IndexData(), 3);
+  RenderGroup(state, *store, groups, 3, &sizes_);
 
   Lines expected;
   Add(&expected, {{"<br>somebody <body>", "<br>"},
                   Span("id00000007", "page_05.htm", "Pages_list"),
                   {" "}, Span("id00000007", "page_05.htm", "pages_list"),
                   Block("id00000007", 2, false, "3", ""),
-                  {""}, Navigation("", ""), {"</body>"}, Navigation("", ""),
-                  {"</BODY>", "</html>"}});
-  EXPECT_EQ(ReadCrlfLines("page_05.htm"), expected);
+                  {""}, Navigation("", "page_06.htm"), {"</body>"},
+                  Navigation("", "page_06.htm"), {"</BODY>", "</html>"}});
+  EXPECT_EQ(ReadCrlfLines("htm_out/page_05.htm"), expected);
+  EXPECT_FALSE(docbase_test::Exists("htm_out/page_06.htm"));
 }
 
-TEST_F(PageRenderingTest, MissingListLeavesPagesAlone) {
+// A group whose pages hold no words renders nothing.
+TEST_F(PageRenderingTest, GroupWithoutWordsLeavesPagesAlone) {
   const std::string page = "<body>\r\nword\r\n</body>\r\n";
   WriteFile("page_01.htm", page);
+  auto store = MakeStore("wrd_24", {"page_01.htm"}, {});
+  PageGroups groups;
+  groups.pages.emplace_back();
+  groups.group_of_page.assign(1, 0);
   RunState state;
-  RenderGroup(state, IndexData(), 1);
+  RenderGroup(state, *store, groups, 1, &sizes_);
   EXPECT_EQ(ReadFile("page_01.htm"), page);
-  EXPECT_FALSE(docbase_test::Exists("page_01_02.htm"));
+  EXPECT_EQ(docbase_test::ListDir("htm_out"), Lines{});
+  EXPECT_EQ(sizes_.bytes, 0u);
 }
 
-#ifdef __linux__
-// A numbered page that cannot be replaced by its rendering (here a mount
-// point, which cannot be removed) ends the run: the failure names the page,
-// the page keeps its bytes, and no later page is rendered.
-TEST_F(PageRenderingTest, APageThatCannotBeReplacedStopsTheRendering) {
+// A rendered page that cannot be written (here a folder stands at its name
+// in htm_out) ends the run: the failure names the page, the numbered page
+// keeps its bytes, and no later page is rendered.
+TEST_F(PageRenderingTest, APageThatCannotBeWrittenStopsTheRendering) {
   const std::string page = "<body>\r\n<br>alpha\r\n</body>\r\n";
   WriteFile("page_01.htm", page);
   WriteFile("page_02.htm", page);
-  WriteFile("wrd_24_1.txt",
-            "\"page_01.htm\",\"         2\",\"     5\",\"alpha\",\"id00000001\",\"1\",\"page_02.htm\"\r\n"
-            "\"page_02.htm\",\"         2\",\"     5\",\"alpha\",\"id00000001\",\"2\",\"\"\r\n");
-  if (mount("page_01.htm", "page_01.htm", nullptr, MS_BIND, nullptr) != 0) {
-    GTEST_SKIP() << "cannot bind-mount a file here";
-  }
+  std::filesystem::create_directory("htm_out/page_01.htm");
+  auto store = MakeStore("wrd_24", {"page_01.htm", "page_02.htm"},
+                         {{"page_01.htm", 2, 5, "alpha", 1, 1, "page_02.htm", 1},
+                          {"page_02.htm", 2, 5, "alpha", 1, 2, "", 2}});
+  PageGroups groups = MakeGroups(*store, {{"page_01.htm", "page_02.htm"}});
   ClearWriteError();
   RunState state;
-  RenderGroup(state, IndexData(), 1);
+  RenderGroup(state, *store, groups, 1, &sizes_);
   std::string error = WriteError();
-  umount2("page_01.htm", MNT_DETACH);
   ClearWriteError();
-  EXPECT_EQ(error.rfind("cannot replace page_01.htm: ", 0), 0u) << error;
+  EXPECT_NE(error.find("htm_out"), std::string::npos) << error;
+  EXPECT_NE(error.find("page_01.htm"), std::string::npos) << error;
   EXPECT_EQ(ReadFile("page_01.htm"), page);
-  EXPECT_EQ(ReadFile("page_02.htm"), page);
+  EXPECT_FALSE(docbase_test::Exists("htm_out/page_02.htm"));
 }
-#endif
 
 // On a line longer than 999999 bytes the column fields grow past their
-// width, and the list's byte order puts them out of column order; the page
-// still comes out with its text once, in order, each word in its span.
+// width, and the page position order puts them out of column order; the
+// page still comes out with its text once, in order, each word in its span.
 TEST_F(PageRenderingTest, WordsPastColumn999999StayInTextOrder) {
   struct Word {
-    long column;
+    uint32_t column;
     const char* text;
-    const char* key;
-  } words[] = {{5, "alpha", "id00000001"},       {999990, "bravo", "id00000002"},
-               {1000000, "charlie", "id00000003"}, {2000000, "delta", "id00000004"},
-               {10000000, "echo", "id00000005"},   {10000010, "foxtrot", "id00000006"}};
+    uint32_t key;
+  } words[] = {{5, "alpha", 1},       {999990, "bravo", 2},   {1000000, "charlie", 3},
+               {2000000, "delta", 4}, {10000000, "echo", 5}, {10000010, "foxtrot", 6}};
   std::string line(10000020, '.');
   line.replace(0, 4, "<br>");
-  Lines records;
+  std::vector<Occ> occs;
+  // Extracted in reverse, so the store has to put them in place.
   for (const Word& w : words) {
     line.replace(static_cast<size_t>(w.column - 1), std::string(w.text).size(), w.text);
-    std::string column;
-    AppendRightAligned(&column, w.column, 6);
-    records.push_back("\"page_01.htm\",\"         2\",\"" + column + "\",\"" + w.text +
-                      "\",\"" + w.key + "\",\"1\",\"\"");
+    occs.insert(occs.begin(), Occ{"page_01.htm", 2, w.column, w.text, w.key, 1, "", 1});
   }
-  std::sort(records.begin(), records.end());  // byte order, as the list stands
-  std::string list;
-  for (const std::string& r : records) list += r + "\r\n";
   WriteFile("page_01.htm", "<body>\r\n" + line + "\r\n</body>\r\n");
-  WriteFile("wrd_24_1.txt", list);
+  auto store = MakeStore("wrd_24", {"page_01.htm"}, occs);
+  PageGroups groups = MakeGroups(*store, {{"page_01.htm"}});
 
   RunState state;
   state.params.find_word = false;
-  RenderGroup(state, IndexData(), 1);
+  RenderGroup(state, *store, groups, 1, &sizes_);
 
   Lines expected;
   Add(&expected, {LinesOf([&](LineWriter& out) { WriteHighlightScript(out, state.params); }),
@@ -235,16 +240,17 @@ TEST_F(PageRenderingTest, WordsPastColumn999999StayInTextOrder) {
   size_t at = 0;
   for (const Word& w : words) {
     expected.push_back(line.substr(at, static_cast<size_t>(w.column - 1) - at));
-    Add(&expected, {Span(w.key, "page_01.htm", w.text)});
+    char key[16];
+    std::snprintf(key, sizeof key, "id%08u", static_cast<unsigned>(w.key));
+    Add(&expected, {Span(key, "page_01.htm", w.text)});
     at = static_cast<size_t>(w.column - 1) + std::string(w.text).size();
   }
   expected.push_back(line.substr(at));
   Add(&expected, {Navigation("", ""), {"</body>"}});
   std::string want;
   for (const std::string& l : expected) want += l + "\r\n";
-  std::string got = ReadFile("page_01.htm");
+  std::string got = ReadFile("htm_out/page_01.htm");
   EXPECT_TRUE(got == want) << "rendered " << got.size() << " bytes, want " << want.size();
-  EXPECT_FALSE(docbase_test::Exists("wide_columns.txt"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "site/fragments.h"
 #include "site_test_util.h"
@@ -16,16 +17,10 @@ namespace {
 using docbase_test::Append;
 using docbase_test::LinesOf;
 using docbase_test::ReadCrlfLines;
-using docbase_test::WriteFile;
+using docbase_test::MakeGroups;
+using docbase_test::MakeStore;
+using docbase_test::Occ;
 using Lines = std::vector<std::string>;
-
-std::string Record(const std::string& page, int line, int column, const std::string& word,
-                   const std::string& key, int occ) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "\"%s\",\"%10d\",\"%6d\",\"%s\",\"%s\",\"%d\"\r\n",
-                page.c_str(), line, column, word.c_str(), key.c_str(), occ);
-  return buf;
-}
 
 Lines SearchPageHead(const RunState& state) {
   return LinesOf([&](LineWriter& out) {
@@ -69,9 +64,10 @@ std::string FirstWord(const std::string& key, int occ, const std::string& word,
 
 class SearchPageTest : public ::testing::Test {
  protected:
-  SearchPageTest() : cwd_(dir_.path()) {}
+  SearchPageTest() : cwd_(dir_.path()) { std::filesystem::create_directory("htm_out"); }
   docbase_test::TempDir dir_;
   docbase_test::ScopedCwd cwd_;
+  PageSizes sizes_;
 };
 
 // Line 4 of page_01 and line 4 of page_02 form one line; the page's first
@@ -81,15 +77,20 @@ TEST_F(SearchPageTest, LinesLinksAndWebSearchLinks) {
     std::string typed, site;
   } cases[] = {{"www.typed.org", "www.example.com"}, {"", ""}, {"", "www.example.com"}};
   for (const Case& c : cases) {
-    WriteFile("wrd_12_4.txt", Record("page_01.htm", 3, 5, "alpha", "id00000000", 1) +
-                                  Record("page_01.htm", 3, 11, "beta", "id00000003", 1) +
-                                  Record("page_01.htm", 4, 5, "gamma", "id00000005", 1) +
-                                  Record("page_02.htm", 4, 1, "Alpha", "id00000000", 3) +
-                                  Record("page_02.htm", 5, 1, "delta", "id00000004", 1));
+    // page_03 holds words but belongs to another group.
+    auto store = MakeStore("wrd_24", {"page_01.htm", "page_02.htm", "page_03.htm"},
+                           {{"page_01.htm", 3, 5, "alpha", 0, 1},
+                            {"page_01.htm", 3, 11, "beta", 3, 1},
+                            {"page_01.htm", 4, 5, "gamma", 5, 1},
+                            {"page_02.htm", 4, 1, "Alpha", 0, 3},
+                            {"page_02.htm", 5, 1, "delta", 4, 1},
+                            {"page_03.htm", 5, 1, "omega", 6, 1}});
+    PageGroups groups =
+        MakeGroups(*store, {{}, {"page_03.htm"}, {}, {"page_01.htm", "page_02.htm"}});
     RunState state;
     state.typed_address = c.typed;
     state.target_site = c.site;
-    WriteSearchPage(state, 4);
+    WriteSearchPage(state, 4, *store, groups, &sizes_);
 
     Lines expected = SearchPageHead(state);
     Append(&expected, {LaterWord("id00000000", 1, "alpha", "4") +
@@ -101,7 +102,8 @@ TEST_F(SearchPageTest, LinesLinksAndWebSearchLinks) {
     Append(&expected, {FirstWord("id00000004", 1, "delta", "4") + "<br>"});
     Append(&expected, LinkRows("4", "id00000004", "page_02.htm", "delta ", c.typed, c.site));
     Append(&expected, {"</body> <br>", "</html> <br>"});
-    EXPECT_EQ(ReadCrlfLines("s_4.htm"), expected) << c.typed << "|" << c.site;
+    EXPECT_EQ(ReadCrlfLines("htm_out/s_4.htm"), expected) << c.typed << "|" << c.site;
+    EXPECT_EQ(sizes_.largest, "s_4.htm");
   }
 }
 
@@ -109,20 +111,20 @@ TEST_F(SearchPageTest, LinesLinksAndWebSearchLinks) {
 // draws of the run's sequence pick words 2 to n, repeats removed. The
 // sequence goes on from one page to the next.
 TEST_F(SearchPageTest, QueryOfLongLines) {
-  auto line_of = [](const std::string& page, int words) {
-    std::string list;
+  std::vector<Occ> occs;
+  auto line_of = [&](const std::string& page, int words) {
     for (int k = 1; k <= words; ++k) {
       char word[16];
       std::snprintf(word, sizeof word, "w%02d", k);
-      char key[16];
-      std::snprintf(key, sizeof key, "id%08d", k);
-      list += Record(page, 1, 4 * k - 3, word, key, 1);
+      occs.push_back({page, 1, static_cast<uint32_t>(4 * k - 3), word,
+                      static_cast<uint32_t>(k), 1});
     }
-    return list;
   };
-  WriteFile("wrd_12_1.txt", line_of("page_01.htm", 28));
-  WriteFile("wrd_12_2.txt", line_of("page_02.htm", 29));
-  WriteFile("wrd_12_3.txt", line_of("page_03.htm", 29));
+  line_of("page_01.htm", 28);
+  line_of("page_02.htm", 29);
+  line_of("page_03.htm", 29);
+  auto store = MakeStore("wrd_24", {"page_01.htm", "page_02.htm", "page_03.htm"}, occs);
+  PageGroups groups = MakeGroups(*store, {{"page_01.htm"}, {"page_02.htm"}, {"page_03.htm"}});
 
   std::string all28;
   for (int k = 1; k <= 28; ++k) all28 += "w" + std::string(k < 10 ? "0" : "") + std::to_string(k) + " ";
@@ -137,8 +139,8 @@ TEST_F(SearchPageTest, QueryOfLongLines) {
   };
   RunState state;
   for (const Case& c : cases) {
-    WriteSearchPage(state, c.group);
-    Lines lines = ReadCrlfLines("s_" + std::to_string(c.group) + ".htm");
+    WriteSearchPage(state, c.group, *store, groups, &sizes_);
+    Lines lines = ReadCrlfLines("htm_out/s_" + std::to_string(c.group) + ".htm");
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[lines.size() - 4],
               "&nbsp <a href=\"http://www.google.com/search?q=" + c.query + "\"> web_search </a>")
@@ -146,14 +148,19 @@ TEST_F(SearchPageTest, QueryOfLongLines) {
   }
 }
 
-TEST_F(SearchPageTest, EmptyListGivesHeadScriptAndClosingLines) {
-  for (bool file_exists : {false, true}) {
-    if (file_exists) WriteFile("wrd_12_1.txt", "");
+// A group without pages, or with a page without words.
+TEST_F(SearchPageTest, GroupWithoutWordsGivesHeadScriptAndClosingLines) {
+  auto store = MakeStore("wrd_24", {"page_01.htm"}, {});
+  for (bool with_page : {false, true}) {
+    PageGroups groups;
+    groups.pages.emplace_back();
+    if (with_page) groups.pages.back().push_back(0);
+    groups.group_of_page.assign(1, with_page ? 1 : 0);
     RunState state;
-    WriteSearchPage(state, 1);
+    WriteSearchPage(state, 1, *store, groups, &sizes_);
     Lines expected = SearchPageHead(state);
     Append(&expected, {"</body> <br>", "</html> <br>"});
-    EXPECT_EQ(ReadCrlfLines("s_1.htm"), expected);
+    EXPECT_EQ(ReadCrlfLines("htm_out/s_1.htm"), expected) << with_page;
   }
 }
 

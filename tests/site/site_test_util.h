@@ -1,5 +1,7 @@
 // Helpers for the page writers' tests: a program folder to work in, the
-// lines that a fragment writes, and a console that keeps what it is given.
+// lines that a fragment writes, a console that keeps what it is given, and
+// (from the index fixtures) occurrence stores, pair files and page groups
+// made by hand.
 #pragma once
 
 #include <functional>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "common/io.h"
+#include "index/occurrence_fixture.h"
 #include "services/console.h"
 #include "test_util.h"
 
