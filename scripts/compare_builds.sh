@@ -246,7 +246,7 @@ describe() {
   else
     : >"$d/htm_out.list"
   fi
-  awk '$1 == "file" {n++; b += $2} END {printf "%d files, %d bytes\n", n, b}' "$d/htm_out.list" >"$d/htm_out.size"
+  awk '$1 == "file" {n++; b += $2} END {printf "%d files, %.0f bytes\n", n, b}' "$d/htm_out.list" >"$d/htm_out.size"
 }
 
 diffs=()
@@ -405,7 +405,7 @@ record_collection() {
 }
 
 check_collection() {
-  local coll=$1 name want f
+  local coll=$1 name want f first
   name=$(result_name "$coll")
   want="$record_dir/$name"
   if [ ! -f "$want/status" ]; then
@@ -431,7 +431,8 @@ check_collection() {
   compare_runs "$want" "$tmp/got"
   for f in txt_in.sha256 htm_out.sha256; do
     if ! cmp -s "$want/$f" "$tmp/got/$f"; then
-      differs "${f%.sha256}" "$(short_diff "$want/$f" "$tmp/got/$f" "$f (recorded)" "$f (new)")"
+      first=$(diff -- "$want/$f" "$tmp/got/$f" | sed -n 's/^[<>] [a-z]* \([0-9]* \)\{0,1\}\([0-9a-f]\{64\} \)\{0,1\}//p' | head -n 1)
+      differs "${f%.sha256} (first $first)" "$(short_diff "$want/$f" "$tmp/got/$f" "$f (recorded)" "$f (new)")"
     fi
   done
   if ! cmp -s "$want/dir_01.sha256" "$tmp/got/dir_01.sha256"; then
