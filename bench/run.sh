@@ -34,7 +34,7 @@ for name in "${@:-brown}"; do
     # word records are written as text to time LC_ALL=C sort on them.
     rm -rf "$dir"; mkdir -p "$dir"; cp -r "$data/$name" "$dir/txt_in"
     "$exe" -C "$dir" --yes --address "" --keep-work "${opts[@]}" </dev/null >/dev/null 2>&1
-    "$build/dump_records" "$dir" "$work/records.txt"
+    "$build/bench/dump_records" "$dir" "$work/records.txt"
     words=$(wc -l < "$work/records.txt")
     pages=$(ls "$dir/htm_out" | grep -c '^page_')
     s0=$(now); LC_ALL=C sort "$work/records.txt" -o "$work/sorted.txt"; s1=$(now)

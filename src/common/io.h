@@ -127,7 +127,7 @@ FILE* OpenForWriting(const std::wstring& path, bool append = false);
 
 /// The first failure of the process that ends the run (a failed write or
 /// read, or a command whose failure would lose data), in the program's words
-/// ("cannot write wrd_01.txt: No space left on device"), or empty.
+/// ("cannot write i_1.htm: No space left on device"), or empty.
 const std::string& WriteError();
 /// The cause of that failure, for the advice shown with it.
 FailureCause WriteErrorCause();

@@ -1,7 +1,5 @@
 // A bounded-memory sort of a text file's lines: sorted runs in temporary
-// files, then one k-way merge. Serves the interpreter's sort command; the
-// run's own external sort with its visible chunk files is index/external_sort.
-// The batch of lines and the merger of sorted files are shared by both.
+// files, then one k-way merge. Serves the interpreter's sort command.
 #pragma once
 
 #include <cstddef>

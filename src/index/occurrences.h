@@ -15,11 +15,9 @@
 
 #include "common/binary_io.h"
 #include "common/status.h"
+#include "services/constants.h"
 
 namespace docbase {
-
-/// The folder of the run's working files; the clean-up removes it.
-inline constexpr char kWorkFolder[] = "wrd_24";
 
 inline constexpr uint32_t kNoPage = 0xffffffffu;
 

@@ -95,7 +95,7 @@ Flow RunPublishing(RunState& state) {
     RemoveFolderTree("htm_ndx");
     RemoveFolderTree("htm_wrk");
     RemoveFolderTree("txt_wrk");
-    RemoveFolderTree("wrd_24");
+    RemoveFolderTree(kWorkFolder);
   }
 
   Progress(state, 100);

@@ -89,8 +89,6 @@ struct RunState {
   std::string executable_name; ///< file name the program was started as
 
   long input_files = 0;        ///< lines of txt_file.list
-  std::string sort_input;      ///< set by each caller of the external sort
-  std::string sort_output;
 
   OutputParams params;
   long page_groups = 0;

@@ -1,9 +1,8 @@
-// The all-groups key order and the all-words index page. wrd_15.txt holds
-// the occurrences of every group; sorted by whole lines it stands by key,
-// then group. index.htm walks it once: each word on a line of its own, then
-// one count cross-link per group that holds it, the count being the number
-// of lines of that group's occurrence list that contain the key's text.
-// The very last cross-link of the page carries no count.
+// The all-words index page. It walks the keys once, in key order: each word
+// (as written at its first occurrence) on a line of its own, then one count
+// cross-link per group that holds it, the count being the group's lines of
+// the key: its occurrences there, and the occurrences of other words whose
+// text holds the key's. The very last cross-link of the page carries no count.
 #include "site/all_words_index.h"
 
 #include <string>

@@ -1,5 +1,5 @@
-// The all-groups key order (wrd_16.txt) and the all-words index index.htm
-// with one count cross-link per word and group.
+// The all-words index index.htm (in parts under --group-size auto): every
+// word in key order with one count cross-link per group that holds it.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,8 @@ Flow RunAllGroupsKeyOrder(RunState& state, uint64_t occurrences);
 /// state.index_part_keys (left empty when one page stays within `budget`).
 Status PlanAllWordsIndexParts(RunState& state, KeyGroupReader& keys, uint64_t budget);
 
-/// Writes index.htm (and its further parts, when planned) from wrd_16.txt; "processed 80%" under its condition
-/// and "processed 90%".
+/// Writes index.htm (and its further parts, when planned) from the keys in
+/// key order; "processed 80%" under its condition and "processed 90%".
 Status WriteAllWordsIndex(RunState& state, KeyGroupReader& keys);
 
 }  // namespace docbase
