@@ -123,6 +123,10 @@ Status OccurrenceStore::EndExtraction() {
 }
 
 Status OccurrenceStore::BeginValues() {
+  // The buckets are open at once: however small the setting, there are so
+  // few of them that they never come near the limit of open files.
+  constexpr uint64_t kMostBuckets = 64;
+  bucket_records_ = std::max<uint64_t>(bucket_records_, (records_ + kMostBuckets - 1) / kMostBuckets);
   values_in_file_ = records_ > bucket_records_;
   if (!values_in_file_) {
     values_.assign(static_cast<size_t>(records_), OccurrenceValues());

@@ -142,6 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Kill{"AtTheAddressPrompt", {"--yes"}, kAddressPrompt},
                     Kill{"InTheToolChecks", {"--yes", "--address", ""}, "Checking the"},
                     Kill{"InTheKeyWordLists", {"--yes", "--address", ""}, "processed 40%\r\n"},
+                    // Small sort runs stand on disk until the keying merges them.
+                    Kill{"WithSortRunsOnDisk",
+                         {"--yes", "--address", "", "--sort-chunk-lines", "1000"},
+                         "processed 20%\r\n"},
                     Kill{"InPublishing", {"--yes", "--address", ""}, "processed 90%\r\n"}),
     [](const testing::TestParamInfo<Kill>& info) { return std::string(info.param.name); });
 #endif  // !_WIN32
