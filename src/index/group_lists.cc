@@ -29,11 +29,7 @@ Status GroupPairs::Build(const std::string& pair_file, const std::string& spool_
     uint32_t g = pair.page < group_of_page.size() ? group_of_page[pair.page] : 0;
     if (g == 0) continue;
     std::string& b = buffers[g - 1];
-    uint32_t head[4] = {pair.key, pair.page, pair.count, pair.number};
-    uint16_t size = static_cast<uint16_t>(pair.word.size());
-    b.append(reinterpret_cast<const char*>(head), sizeof head);
-    b.append(reinterpret_cast<const char*>(&size), sizeof size);
-    b.append(pair.word);
+    AppendPair(&b, pair);
     if (b.size() >= cap) flush(g - 1);
   }
   if (!in.status().ok()) return in.status();

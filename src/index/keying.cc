@@ -135,9 +135,9 @@ class Keying {
       pair_open_ = true;
       pair_page_ = page;
       pair_count_ = 0;
-      first_ = {r.line, r.column, number, std::string(r.word)};
+      SetFirst(r, number);
     } else if (PairFirstLess(r.line, r.column, r.word, number, first_)) {
-      first_ = {r.line, r.column, number, std::string(r.word)};
+      SetFirst(r, number);
     }
     ++pair_count_;
 
@@ -152,21 +152,21 @@ class Keying {
     } else {
       ScanLine(page, named);
     }
-    // A word that holds a key's text is a line of that key too.
-    bool names_key = false;
-    ForEachKeyPosition(r.word, [&](uint32_t) { names_key = true; });
-    if (names_key) {
-      Named n;
-      n.position = position;
-      n.page = page;
-      n.named_pages = named;
-      ForEachKeyPosition(r.word, [&](uint32_t k) {
-        if (k != key_ && std::find(n.keys.begin(), n.keys.end(), k) == n.keys.end()) {
-          n.keys.push_back(k);
-        }
-      });
-      if (!n.keys.empty()) naming_.push_back(std::move(n));
-    }
+    // A word that holds another key's text is a line of that key too.
+    named_keys_.clear();
+    ForEachKeyPosition(r.word, [&](uint32_t k) {
+      if (k != key_ && std::find(named_keys_.begin(), named_keys_.end(), k) == named_keys_.end()) {
+        named_keys_.push_back(k);
+      }
+    });
+    if (!named_keys_.empty()) naming_.push_back({position, page, named, named_keys_});
+  }
+
+  void SetFirst(const WordRecord& r, uint32_t number) {
+    first_.line = r.line;
+    first_.column = r.column;
+    first_.number = number;
+    first_.word.assign(r.word);
   }
 
   void WritePairNow() {
@@ -306,6 +306,7 @@ class Keying {
   uint32_t pair_count_ = 0;
   PairFirst first_;
   std::vector<uint32_t> scratch_;
+  std::vector<uint32_t> named_keys_;
 
   // The scans of the current key.
   uint64_t lines_ = 0;
@@ -328,12 +329,19 @@ Status KeyOccurrences(const KeyingInput& input, WordSorter& sorter, OccurrenceSt
   return Keying(input, store).Run(sorter, pair_file, foreign);
 }
 
-void WritePair(BinaryWriter& out, const PairRecord& pair) {
+void AppendPair(std::string* out, const PairRecord& pair) {
   uint32_t head[4] = {pair.key, pair.page, pair.count, pair.number};
   uint16_t size = static_cast<uint16_t>(pair.word.size());
-  out.Write(head, sizeof head);
-  out.Write(&size, sizeof size);
-  out.Write(pair.word.data(), pair.word.size());
+  out->append(reinterpret_cast<const char*>(head), sizeof head);
+  out->append(reinterpret_cast<const char*>(&size), sizeof size);
+  out->append(pair.word);
+}
+
+void WritePair(BinaryWriter& out, const PairRecord& pair) {
+  thread_local std::string bytes;
+  bytes.clear();
+  AppendPair(&bytes, pair);
+  out.Write(bytes.data(), bytes.size());
 }
 
 bool PairReader::Next(PairRecord* pair) {

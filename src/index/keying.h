@@ -82,6 +82,8 @@ class PairReader {
   BinaryReader in_{256 * 1024};
 };
 
+/// Appends the bytes of one pair as the pair files hold it.
+void AppendPair(std::string* out, const PairRecord& pair);
 void WritePair(BinaryWriter& out, const PairRecord& pair);
 
 }  // namespace docbase

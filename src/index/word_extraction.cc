@@ -222,17 +222,14 @@ Flow RunWordExtraction(RunState& state, OccurrenceStore& store, WordSorter& sort
   Status listed = ListBare("", "page_*.htm", "dir_02.txt");
   if (!listed.ok()) return EndRun(listed);
 
-  std::vector<std::string> names, listed_names;
-  {
-    LineReader list;
-    list.Open("dir_02.txt");
-    std::string_view entry;
-    while (list.Next(&entry)) {
-      std::string name = AsciiLower(entry);
-      if (name.find(".htm") == std::string::npos) continue;
-      names.push_back(std::move(name));
-      listed_names.emplace_back(entry);
-    }
+  std::vector<std::string> listing, names, listed_names;
+  listed = ReadLines("dir_02.txt", &listing);
+  if (!listed.ok()) return EndRun(listed);
+  for (std::string& entry : listing) {
+    std::string name = AsciiLower(entry);
+    if (name.find(".htm") == std::string::npos) continue;
+    names.push_back(std::move(name));
+    listed_names.push_back(std::move(entry));
   }
   // The sort sees pages by their rank in page-name order.
   std::vector<uint32_t> rank(names.size());
