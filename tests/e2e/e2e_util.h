@@ -116,14 +116,26 @@ class Running {
     std::wstring exe = Wide(exe_path);
     std::wstring command = QuotedArgument(exe);
     for (const std::string& a : args) command += L" " + QuotedArgument(Wide(a));
+    // Wine's loader now and then dies before the program starts, under load;
+    // CreateProcess then fails with ERROR_INTERNAL_ERROR and nothing ran, so
+    // such a start is tried again.
     PROCESS_INFORMATION pi = {};
-    if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                       nullptr, nullptr, &si, &pi)) {
-      CloseHandle(pi.hThread);
-      process_ = pi.hProcess;
-    } else {
-      ADD_FAILURE() << "cannot start " << exe_path << ": error "
-                    << GetLastError();
+    DWORD error = 0;
+    for (int attempt = 1; attempt <= 8; ++attempt) {
+      if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                         nullptr, nullptr, &si, &pi)) {
+        CloseHandle(pi.hThread);
+        process_ = pi.hProcess;
+        break;
+      }
+      error = GetLastError();
+      if (error != ERROR_INTERNAL_ERROR) break;
+      std::fprintf(stderr, "start %d of %s failed with ERROR_INTERNAL_ERROR\n", attempt,
+                   exe_path.c_str());
+      Sleep(200 * attempt);
+    }
+    if (process_ == nullptr) {
+      ADD_FAILURE() << "cannot start " << exe_path << ": error " << error;
     }
     for (HANDLE h : {in, out, err}) {
       if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -179,7 +191,9 @@ class Running {
                        FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  bool Ended() { return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }
+  bool Ended() {
+    return process_ == nullptr || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+  }
 
   docbase_test::TempDir io_;
   HANDLE process_ = nullptr;
