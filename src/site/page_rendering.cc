@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/ascii.h"
@@ -26,28 +25,26 @@ namespace docbase {
 namespace {
 
 // The neighbours of every page in the sorted page list, looked up by the
-// lower-cased page name.
+// lower-cased page name: a binary search of the list, so that no group
+// pays for an index of all the pages.
 class PageNeighbours {
  public:
-  explicit PageNeighbours(const std::vector<std::string>& names) : names_(names) {
-    for (size_t i = 0; i < names_.size(); ++i) index_.emplace(names_[i], i);
-  }
+  explicit PageNeighbours(const std::vector<std::string>& names) : names_(names) {}
   /// Sets `*before` and `*next` (views into the list, empty for none).
   void Find(const std::string& lower_page, std::string_view* before,
             std::string_view* next) const {
     *before = std::string_view();
     *next = std::string_view();
-    auto it = index_.find(lower_page);
-    if (it == index_.end()) return;
-    size_t i = it->second;
+    // The first line with a given name wins, as a reading from the top would.
+    auto it = std::lower_bound(names_.begin(), names_.end(), lower_page);
+    if (it == names_.end() || *it != lower_page) return;
+    size_t i = static_cast<size_t>(it - names_.begin());
     if (i > 0) *before = names_[i - 1];
     if (i + 1 < names_.size()) *next = names_[i + 1];
   }
 
  private:
-  const std::vector<std::string>& names_;
-  // The first line with a given name wins, as a reading from the top would.
-  std::unordered_map<std::string, size_t> index_;
+  const std::vector<std::string>& names_;  // in byte order
 };
 
 // The bytes of `line` from 0-based `from` up to (not including) `to`, clipped
