@@ -58,6 +58,7 @@ struct WordSorter::Run {
 
 struct WordSorter::RunFile {
   std::string path;
+  uint32_t number = 0;  // in the order the files were made
   uint64_t bytes = 0;
   uint64_t records = 0;
 };
@@ -72,7 +73,10 @@ constexpr size_t kWriteBuffer = size_t{1} << 20;
 constexpr size_t kMaxReadBuffer = size_t{1} << 20;
 constexpr size_t kMinReadBuffer = size_t{16} << 10;
 constexpr size_t kMergeMemory = size_t{32} << 20;  // shared by the readers
-constexpr size_t kDescriptorMargin = 32;
+// Descriptors kept free of a merge: 32 for the rest of the program and 96
+// for what the keying opens while the final merge is read (the occurrence
+// values' 64 bucket files, the pair file).
+constexpr size_t kDescriptorMargin = 128;
 
 constexpr std::array<uint8_t, 256> MakeFold() {
   std::array<uint8_t, 256> t{};
@@ -588,8 +592,8 @@ void WordSorter::set_max_run_bytes(size_t bytes) { max_run_bytes_ = std::max<siz
 
 size_t WordSorter::EffectiveMergeWidth() const {
   size_t width = merge_width_;
-  const size_t allowance = OpenFileAllowance();
-  if (allowance > 1) width = std::min(width, allowance - 1);  // one for the output
+  // One descriptor for the output, and two inputs however low the limit.
+  width = std::min(width, std::max<size_t>(OpenFileAllowance(), 3) - 1);
   return std::max<size_t>(width, 2);
 }
 
@@ -706,6 +710,7 @@ Status WordSorter::WriteRun(Run& run, uint32_t number, RunFile* file) {
   run.Sort();
   RunWriter out(this, run.entries.size() * kRecordHeader + run.bytes.size());
   file->path = RunPath(number);
+  file->number = number;
   Status s = out.Open(file->path);
   if (s.ok()) {
     const char* base = run.bytes.data();
@@ -722,26 +727,26 @@ Status WordSorter::WriteRun(Run& run, uint32_t number, RunFile* file) {
   return s;
 }
 
-// Merges files_[first, first + count) into a new run file that takes their
-// place at the end of files_; the inputs are removed once merged.
-Status WordSorter::MergeFiles(size_t first, size_t count) {
-  std::vector<RunFile> inputs(files_.begin() + static_cast<std::ptrdiff_t>(first),
-                              files_.begin() + static_cast<std::ptrdiff_t>(first + count));
-  uint64_t expected = 0;
-  RunFile merged;
+// Merges `inputs` into a new run file, `*merged`; the inputs are removed,
+// merged or not.
+Status WordSorter::MergeFiles(const std::vector<RunFile>& inputs, RunFile* merged) {
+  uint64_t expected = 0, size = 0;
+  for (const RunFile& f : inputs) {
+    expected += f.records;
+    size += f.bytes;
+  }
   Status s;
   {
     Merger merger;
     for (const RunFile& f : inputs) {
-      expected += f.records;
-      if (s.ok()) s = merger.AddFile(f.path, static_cast<size_t>(std::min<uint64_t>(f.bytes, ReadBuffer(count))));
+      if (s.ok()) {
+        s = merger.AddFile(f.path, static_cast<size_t>(std::min<uint64_t>(f.bytes, ReadBuffer(inputs.size()))));
+      }
     }
-    if (!s.ok()) return s;
-    uint64_t size = 0;
-    for (const RunFile& f : inputs) size += f.bytes;
     RunWriter out(this, size);
-    merged.path = RunPath(++next_number_);
-    s = out.Open(merged.path);
+    merged->path = RunPath(++next_number_);
+    merged->number = next_number_;
+    if (s.ok()) s = out.Open(merged->path);
     if (s.ok()) {
       merger.Start();
       Head h;
@@ -750,22 +755,19 @@ Status WordSorter::MergeFiles(size_t first, size_t count) {
       Status w = out.Close();
       if (s.ok()) s = w;
     }
-    merged.bytes = out.bytes();
-    merged.records = out.records();
-    if (s.ok() && merged.records != expected) {
+    merged->bytes = out.bytes();
+    merged->records = out.records();
+    if (s.ok() && merged->records != expected) {
       s = Status::Failed(FailureCause::kOther,
-                         "cannot merge into " + merged.path + ": records were lost");
+                         "cannot merge into " + merged->path + ": records were lost");
     }
   }
+  for (const RunFile& f : inputs) RemoveRunFile(f);
   if (!s.ok()) {
-    RemoveRunFile(merged);
+    RemoveRunFile(*merged);
     return s;
   }
   ++run_files_written_;
-  files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(first),
-               files_.begin() + static_cast<std::ptrdiff_t>(first + count));
-  for (const RunFile& f : inputs) RemoveRunFile(f);
-  files_.push_back(std::move(merged));
   ++merge_passes_;
   return Status();
 }
@@ -788,18 +790,34 @@ Status WordSorter::Finish() {
   // even: every record is written as few times as the width allows.
   const size_t width = EffectiveMergeWidth();
   const size_t final_files = width - (fill_->entries.empty() ? 0 : 1);
+  // files_ is a heap with the smallest file on top, of two the same size the
+  // earlier one, so that each step finds its inputs in logarithmic time.
+  auto larger = [](const RunFile& a, const RunFile& b) {
+    return a.bytes != b.bytes ? a.bytes > b.bytes : a.number > b.number;
+  };
+  std::make_heap(files_.begin(), files_.end(), larger);
+  std::vector<RunFile> inputs;
   while (files_.size() > final_files) {
-    std::stable_sort(files_.begin(), files_.end(),
-                     [](const RunFile& a, const RunFile& b) { return a.bytes < b.bytes; });
     const size_t excess = files_.size() - final_files;
     const size_t partial = excess % (width - 1);
     const size_t take = partial == 0 ? width : partial + 1;
-    s = MergeFiles(0, take);
+    inputs.clear();
+    for (size_t i = 0; i < take; ++i) {
+      std::pop_heap(files_.begin(), files_.end(), larger);
+      inputs.push_back(std::move(files_.back()));
+      files_.pop_back();
+    }
+    RunFile merged;
+    s = MergeFiles(inputs, &merged);
     if (!s.ok()) {
       Fail(s);
       return status_;
     }
+    files_.push_back(std::move(merged));
+    std::push_heap(files_.begin(), files_.end(), larger);
   }
+  std::sort(files_.begin(), files_.end(),
+            [](const RunFile& a, const RunFile& b) { return a.number < b.number; });
 
   merger_ = std::make_unique<Merger>();
   for (const RunFile& f : files_) {

@@ -47,7 +47,7 @@ bool WordOrderLess(const WordRecord& a, const WordRecord& b);
 /// (file names "run_<n>.bin"; created with common/io.h OpenForWriting so no
 /// symbolic link is followed), and the runs are merged `merge_width` at a
 /// time (at least 2; and never more at once than the open-file limit allows
-/// -- getrlimit(RLIMIT_NOFILE) on POSIX less a margin of 32 descriptors,
+/// -- getrlimit(RLIMIT_NOFILE) on POSIX less a margin of 128 descriptors,
 /// _getmaxstdio on Windows) in as many passes as needed, so that no setting
 /// fails or loses a record. A single run never touches the disk. Run files
 /// are deleted as soon as they are merged; the folder itself is the
@@ -115,7 +115,7 @@ class WordSorter {
   Status WaitForWorker();
   void StopWorker();
   Status WriteRun(Run& run, uint32_t number, RunFile* file);
-  Status MergeFiles(size_t first, size_t count);
+  Status MergeFiles(const std::vector<RunFile>& inputs, RunFile* merged);
   std::string RunPath(uint32_t number) const;
   void RemoveRunFile(const RunFile& file);
   void Fail(const Status& status);

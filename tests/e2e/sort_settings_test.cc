@@ -59,5 +59,31 @@ TEST(SortSettingsTest, EverySettingGivesTheSameRun) {
   }
 }
 
+#ifndef _WIN32
+// Under a low open-file limit a wide merge is narrowed so far that what the
+// run opens beside the last merge (the occurrence values, the pairs) still
+// fits: the run completes as without the limit.
+TEST(SortSettingsTest, ALowOpenFileLimitGivesTheSameRun) {
+  TempDir plain;
+  Collection(plain.File("txt_in"));
+  RunResult base = RunToEnd(Unattended(plain.path()));
+  ASSERT_EQ(base.status, 0) << base.out << base.err;
+
+  TempDir dir;
+  Collection(dir.File("txt_in"));
+  // The shell lowers the limit and becomes the program.
+  std::vector<std::string> args = {"-c", "ulimit -n 100 && exec \"$0\" \"$@\"", DOCBASE_EXE};
+  for (const std::string& a : Unattended(dir.path())) args.push_back(a);
+  args.insert(args.end(), {"--sort-chunk-lines", "10", "--sort-merge-width", "1000"});
+  Running run(args, kNoInput, "/bin/sh");
+  RunResult r = run.Wait();
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(Replaced(r.out, dir.path(), plain.path()), base.out);
+  EXPECT_EQ(Differences(MaskedDocumentBase(plain.File("htm_out")),
+                        MaskedDocumentBase(dir.File("htm_out"))),
+            "");
+}
+#endif
+
 }  // namespace
 }  // namespace docbase_e2e

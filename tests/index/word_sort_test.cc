@@ -435,7 +435,7 @@ TEST(WordSorterOpenFileLimitTest, ALowLimitNarrowsTheMerge) {
   auto child = [&] {
     struct rlimit rl;
     getrlimit(RLIMIT_NOFILE, &rl);
-    rl.rlim_cur = 40;  // 8 above the margin: merges of 7 files and an output
+    rl.rlim_cur = 136;  // 8 above the margin: merges of 7 files and an output
     if (setrlimit(RLIMIT_NOFILE, &rl) != 0) std::exit(3);
     WordSorter sorter(dir.path(), 2, 100);
     if (sorter.EffectiveMergeWidth() != 7) std::exit(4);
