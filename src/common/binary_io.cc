@@ -114,7 +114,10 @@ bool BinaryReader::Fill(size_t need) {
   while (end_ < need) {
     size_t want = buf_.size() - end_;
     if (want > remaining_) want = static_cast<size_t>(remaining_);
-    if (want == 0) return false;
+    if (want == 0) {
+      if (end_ > 0) CutShort();  // the end came inside the bytes asked for
+      return false;
+    }
     if (SeekTo(f_, pos_) != 0) {
       Fail("read", errno);
       return false;
@@ -122,6 +125,7 @@ bool BinaryReader::Fill(size_t need) {
     size_t got = std::fread(buf_.data() + end_, 1, want, f_);
     if (got == 0) {
       if (std::ferror(f_)) Fail("read", errno);
+      if (end_ > 0) CutShort();
       return false;
     }
     end_ += got;
@@ -129,6 +133,11 @@ bool BinaryReader::Fill(size_t need) {
     remaining_ -= got;
   }
   return true;
+}
+
+bool BinaryReader::CutShort() {
+  Fail("read", EIO);
+  return false;
 }
 
 bool BinaryReader::Read(void* data, size_t n) {

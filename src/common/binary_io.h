@@ -62,11 +62,15 @@ class BinaryReader {
   /// Positions the sequential reading at `offset`, reading at most `limit`
   /// bytes from there.
   void Seek(uint64_t offset, uint64_t limit = UINT64_MAX);
-  /// Reads exactly `n` bytes; false at the end (or on a failure: status()).
+  /// Reads exactly `n` bytes; false at the end (or on a failure: status(),
+  /// which an end after part of the `n` bytes also is).
   bool Read(void* data, size_t n);
   bool Get32(uint32_t* v) { return Read(v, sizeof *v); }
   /// A view of the next `n` bytes, valid until the next call; false at the end.
   bool View(size_t n, std::string_view* out);
+  /// Notes that the file ends inside a record: status() fails with EIO.
+  /// Returns false, for a record reader to pass on.
+  bool CutShort();
   /// Reads `n` bytes at `offset` without disturbing the sequential reading.
   bool ReadAt(uint64_t offset, void* data, size_t n);
   const Status& status() const { return status_; }

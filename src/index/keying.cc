@@ -347,10 +347,8 @@ void WritePair(BinaryWriter& out, const PairRecord& pair) {
 bool PairReader::Next(PairRecord* pair) {
   uint32_t head[4];
   uint16_t size;
-  if (!in_.Read(head, sizeof head) || !in_.Read(&size, sizeof size) ||
-      !in_.View(size, &pair->word)) {
-    return false;
-  }
+  if (!in_.Read(head, sizeof head)) return false;
+  if (!in_.Read(&size, sizeof size) || !in_.View(size, &pair->word)) return in_.CutShort();
   pair->key = head[0];
   pair->page = head[1];
   pair->count = head[2];

@@ -188,5 +188,27 @@ TEST(KeyingTest, KeyTextsInAWord) {
   }
 }
 
+// A pair file cut inside a record, in its fixed part or in its word, ends
+// the reading with a failure; the pairs before the cut still come.
+TEST(PairReaderTest, ACutShortFileIsAFailureNotAnEnd) {
+  TempDir dir;
+  const std::string path = dir.File("pairs.bin");
+  docbase_test::WritePairFile(path, {{1, 0, 2, 1, "alpha"}});
+  const size_t second = docbase_test::ReadFile(path).size();  // where the second record starts
+  docbase_test::WritePairFile(path, {{1, 0, 2, 1, "alpha"}, {2, 0, 1, 3, "beta"}});
+  const std::string whole = docbase_test::ReadFile(path);
+  for (size_t cut : {second + 3, whole.size() - 2}) {
+    SCOPED_TRACE(cut);
+    WriteFile(path, whole.substr(0, cut));
+    PairReader in;
+    ASSERT_TRUE(in.Open(path));
+    PairRecord pair;
+    ASSERT_TRUE(in.Next(&pair));
+    EXPECT_EQ(pair.word, "alpha");
+    EXPECT_FALSE(in.Next(&pair));
+    EXPECT_FALSE(in.status().ok());
+  }
+}
+
 }  // namespace
 }  // namespace docbase
