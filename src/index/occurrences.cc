@@ -100,7 +100,8 @@ void OccurrenceStore::AddPage(std::string_view lower_name) {
   pages_.push_back(std::move(p));
 }
 
-void OccurrenceStore::AddWord(uint32_t line, uint32_t column, std::string_view word) {
+bool OccurrenceStore::AddWord(uint32_t line, uint32_t column, std::string_view word) {
+  if (records_ >= most_records_) return false;
   uint32_t head[2] = {line, column};
   uint16_t size = static_cast<uint16_t>(word.size());
   out_.Write(head, sizeof head);
@@ -108,6 +109,7 @@ void OccurrenceStore::AddWord(uint32_t line, uint32_t column, std::string_view w
   out_.Write(word.data(), word.size());
   ++pages_.back().count;
   ++records_;
+  return true;
 }
 
 Status OccurrenceStore::EndExtraction() {
@@ -168,7 +170,11 @@ Status OccurrenceStore::EndValues() {
     in.Open(path);
     uint32_t seq;
     OccurrenceValues v;
-    while (in.Get32(&seq) && in.Read(&v, sizeof v)) {
+    while (in.Get32(&seq)) {
+      if (!in.Read(&v, sizeof v)) {
+        in.CutShort();
+        break;
+      }
       if (seq >= first && seq - first < size) bucket[seq - first] = v;
     }
     if (!in.status().ok()) return in.status();

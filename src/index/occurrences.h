@@ -7,6 +7,7 @@
 // memory while they fit, else in bucket files put in order once.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,8 +73,12 @@ class OccurrenceStore {
   Status Begin();
   void AddPage(std::string_view lower_name);
   /// Adds a word of the current page; its extraction number is records()
-  /// before the call.
-  void AddWord(uint32_t line, uint32_t column, std::string_view word);
+  /// before the call. False, and nothing added, when the store is full:
+  /// occurrence numbers are 32 bits wide.
+  bool AddWord(uint32_t line, uint32_t column, std::string_view word);
+  uint64_t most_records() const { return most_records_; }
+  /// Lowers the limit, so that tests can reach it.
+  void set_most_records(uint64_t most) { most_records_ = std::min(most, kMostRecords); }
   Status EndExtraction();
 
   // Keying.
@@ -122,6 +127,8 @@ class OccurrenceStore {
   std::vector<Page> pages_;
   std::vector<uint32_t> ordered_;
   uint64_t records_ = 0;
+  static constexpr uint64_t kMostRecords = UINT32_MAX;
+  uint64_t most_records_ = kMostRecords;
   BinaryWriter out_;
   // Values: in memory when one bucket holds them all, else in bucket files
   // merged into one file in extraction order.

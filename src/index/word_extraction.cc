@@ -251,7 +251,11 @@ Flow RunWordExtraction(RunState& state, OccurrenceStore& store, WordSorter& sort
     s = CutIndexedWords(page, cutter, &scan, [&](uint32_t line, uint32_t column,
                                                  std::string_view word) {
       const uint32_t seq = static_cast<uint32_t>(store.records());
-      store.AddWord(line, column, word);
+      if (!store.AddWord(line, column, word)) {
+        return Status::Failed(FailureCause::kOther,
+                              "a run indexes at most " + std::to_string(store.most_records()) +
+                                  " words; these texts hold more");
+      }
       ForEachKeyPosition(word, [&](uint32_t k) { keying->named_keys.push_back(k); });
       return sorter.Add({seq, rank[p], line, column, word});
     });

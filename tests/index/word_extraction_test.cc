@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/io.h"
 #include "services/console.h"
 #include "services/run_state.h"
 #include "index/occurrence_fixture.h"
@@ -245,6 +246,22 @@ TEST_F(WordExtractionTest, NoPagesGiveEmptyStore) {
   EXPECT_EQ(run_.store.records(), 0u);
   EXPECT_EQ(Sorted(), std::vector<std::string>{});
   EXPECT_EQ(run_.console.output(), "processed 10%\r\n");
+}
+
+// Occurrence numbers are 32 bits wide: one word past the store's limit ends
+// the run with a failure that says so, where numbers would wrap.
+TEST_F(WordExtractionTest, MoreWordsThanTheStoreCanNumberEndTheRun) {
+  WriteFile("page_01.htm", "<br>one two three\r\n<br>four five\r\n");
+  run_.store.set_most_records(4);
+  ClearWriteError();
+  Flow flow = RunWordExtraction(run_.state, run_.store, run_.sorter, &run_.keying);
+  std::string error = WriteError();
+  ClearWriteError();
+  EXPECT_TRUE(flow.ended);
+  EXPECT_EQ(flow.exit_code, kExitFailure);
+  EXPECT_EQ(run_.store.records(), 4u);
+  EXPECT_NE(error.find("at most 4 words"), std::string::npos) << error;
+  EXPECT_EQ(run_.console.output(), "");
 }
 
 }  // namespace
