@@ -29,11 +29,10 @@ std::string IndexPartFileName(size_t part) {
 size_t IndexPartCount(const RunState& state) { return state.index_part_keys.size() + 1; }
 
 std::string IndexPartFileNameOf(const RunState& state, std::string_view key) {
-  // The parts hold the keys in their byte order; a part's first key is the
-  // first key it holds.
+  // A part's first key is the first key it holds.
   auto it = std::upper_bound(
       state.index_part_keys.begin(), state.index_part_keys.end(), key,
-      [](std::string_view k, const std::string& first) { return k < first; });
+      [](std::string_view k, const std::string& first) { return KeyTextLess(k, first); });
   return IndexPartFileName(static_cast<size_t>(it - state.index_part_keys.begin()));
 }
 

@@ -39,6 +39,12 @@ std::string IndexPartFileName(size_t part);
 /// The number of parts of the all-words index in `state`.
 size_t IndexPartCount(const RunState& state);
 
+/// Key texts in the order of their numbers, the order of the all-words
+/// index: a key of more digits comes later ("id99999999" < "id100000000").
+inline bool KeyTextLess(std::string_view a, std::string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
 /// The file name of the all-words index part that holds `key`.
 std::string IndexPartFileNameOf(const RunState& state, std::string_view key);
 

@@ -199,7 +199,9 @@ Status WriteAllWordsIndex(RunState& state, KeyGroupReader& keys) {
     blocks.Count(2);
     std::string next_text;
     AppendKey(&next_text, next.key);
-    if (part + 1 < parts && next_text >= state.index_part_keys[part]) next_part();
+    if (part + 1 < parts && !KeyTextLess(next_text, state.index_part_keys[part])) {
+      next_part();
+    }
     blocks.Edge();
     out.Line(next.word);
     blocks.Count(1);

@@ -25,6 +25,17 @@ TEST(PageLayout, IndexLinksLeadToThePartHoldingTheKey) {
   };
   for (const auto& c : cases) EXPECT_EQ(IndexPartFileNameOf(state, c.key), c.part) << c.key;
   EXPECT_EQ(IndexPartFileName(9), "index_10.htm");
+  // Past eight digits the keys go on in number order, not byte order.
+  state.index_part_keys = {"id00000100", "id99999990", "id100000005"};
+  const struct {
+    const char* key;
+    const char* part;
+  } long_keys[] = {
+      {"id99999989", "index_2.htm"},  {"id99999999", "index_3.htm"},
+      {"id100000000", "index_3.htm"}, {"id100000005", "index_4.htm"},
+      {"id1000000000", "index_4.htm"},
+  };
+  for (const auto& c : long_keys) EXPECT_EQ(IndexPartFileNameOf(state, c.key), c.part) << c.key;
 }
 
 TEST(PageLayout, LargePageHintOnlyAboveEightMillionBytesWithoutOptions) {
