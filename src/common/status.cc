@@ -119,6 +119,9 @@ std::string_view AdviceFor(FailureCause cause) {
     case FailureCause::kFolder:
       return "A folder has the name of a file the run needs: move the folder "
              "away, then start the program again.";
+    case FailureCause::kTooLarge:
+      return "Split the texts of txt_in into smaller collections, each in a "
+             "program folder of its own, then start the program again.";
     default:
       return "Free some room or fix the folder's rights, then start the "
              "program again.";

@@ -20,6 +20,7 @@ enum class FailureCause {
   kMissing,      ///< there is no file or folder of that name
   kNoMatch,      ///< a pattern matched nothing (a "del" of nothing)
   kExists,       ///< the name is taken already (an "md" of a folder there)
+  kTooLarge,     ///< the texts are more than one run can index
 };
 
 /// The kind of a C runtime error number (errno).

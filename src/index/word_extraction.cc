@@ -252,7 +252,7 @@ Flow RunWordExtraction(RunState& state, OccurrenceStore& store, WordSorter& sort
                                                  std::string_view word) {
       const uint32_t seq = static_cast<uint32_t>(store.records());
       if (!store.AddWord(line, column, word)) {
-        return Status::Failed(FailureCause::kOther,
+        return Status::Failed(FailureCause::kTooLarge,
                               "a run indexes at most " + std::to_string(store.most_records()) +
                                   " words; these texts hold more");
       }

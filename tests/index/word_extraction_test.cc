@@ -256,11 +256,13 @@ TEST_F(WordExtractionTest, MoreWordsThanTheStoreCanNumberEndTheRun) {
   ClearWriteError();
   Flow flow = RunWordExtraction(run_.state, run_.store, run_.sorter, &run_.keying);
   std::string error = WriteError();
+  FailureCause cause = WriteErrorCause();
   ClearWriteError();
   EXPECT_TRUE(flow.ended);
   EXPECT_EQ(flow.exit_code, kExitFailure);
   EXPECT_EQ(run_.store.records(), 4u);
   EXPECT_NE(error.find("at most 4 words"), std::string::npos) << error;
+  EXPECT_EQ(AdviceFor(cause).rfind("Split the texts of txt_in", 0), 0u) << AdviceFor(cause);
   EXPECT_EQ(run_.console.output(), "");
 }
 
