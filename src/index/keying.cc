@@ -17,11 +17,10 @@
 #include <vector>
 
 #include "common/ascii.h"
+#include "common/numbers.h"
 
 namespace docbase {
 namespace {
-
-std::string Decimal32(uint32_t v) { return std::to_string(v); }
 
 // The first occurrence of a page's pair: the least by line, column field,
 // word and occurrence number.
@@ -35,7 +34,7 @@ bool PairFirstLess(uint32_t line, uint32_t column, std::string_view word, uint32
   if (column != held.column) return ColumnFieldLess(column, held.column);
   int c = CompareQuotedFields(word, held.word);
   if (c != 0) return c < 0;
-  return CompareQuotedFields(Decimal32(number), Decimal32(held.number)) < 0;
+  return CompareQuotedFields(Decimal(number), Decimal(held.number)) < 0;
 }
 
 // One line of a key's occurrence lines, as the two scans need it.

@@ -3,6 +3,7 @@
 #include "index/occurrences.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -35,12 +36,6 @@ int CompareQuotedFields(std::string_view a, std::string_view b) {
 
 namespace {
 
-std::string DecimalText(uint32_t v) {
-  std::string s;
-  AppendDecimal(&s, v);
-  return s;
-}
-
 // Page position order of two occurrences of one page and line: the column
 // field, the word, the key and the occurrence number, as the fields of a
 // record line compare.
@@ -54,7 +49,7 @@ bool PositionLess(const Occurrence& a, const Occurrence& b) {
     AppendKey(&kb, b.values.key);
     return CompareQuotedFields(ka, kb) < 0;
   }
-  return CompareQuotedFields(DecimalText(a.values.number), DecimalText(b.values.number)) < 0;
+  return CompareQuotedFields(Decimal(a.values.number), Decimal(b.values.number)) < 0;
 }
 
 }  // namespace
@@ -220,7 +215,7 @@ bool OccurrenceStore::PageReader::ReadOne(Occurrence* o, std::string* word_bytes
   if (!ok) {
     status_ = !records_.status().ok() ? records_.status()
               : !values_.status().ok() ? values_.status()
-                                       : Status::FromErrno("cannot read " + store_.Path(kRecordFile), 5);
+                                       : Status::FromErrno("cannot read " + store_.Path(kRecordFile), EIO);
     return false;
   }
   if (!store_.values_in_file_) o->values = store_.values_[seq_];

@@ -12,13 +12,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
 
-#include "common/io.h"
+#include "common/binary_io.h"
 #include "common/numbers.h"
 
 #ifdef _WIN32
@@ -279,181 +278,94 @@ bool WordOrderLess(const WordRecord& a, const WordRecord& b) {
   return EntryLess(MakeEntry(a, 0), a.word.data(), MakeEntry(b, 0), b.word.data());
 }
 
-// Writes records to a run file through one large buffer, counting the bytes
-// on disk for the sorter. The first failure is kept; later writes are
-// dropped.
+// Writes records to a run file; the bytes count on disk for the sorter once
+// the file is closed, before any file merged into it goes.
 class WordSorter::RunWriter {
  public:
   // `expected` bytes size the buffer (at most 1 MiB).
   RunWriter(WordSorter* sorter, uint64_t expected)
       : sorter_(sorter),
-        buf_(static_cast<size_t>(std::clamp<uint64_t>(
-            expected, kRecordHeader + kMaxSortedWordBytes, kWriteBuffer))) {}
-  ~RunWriter() {
-    if (f_ != nullptr) std::fclose(f_);
-  }
-  RunWriter(const RunWriter&) = delete;
-  RunWriter& operator=(const RunWriter&) = delete;
+        out_(static_cast<size_t>(
+            std::clamp<uint64_t>(expected, kRecordHeader + kMaxSortedWordBytes, kWriteBuffer))) {}
 
   Status Open(const std::string& path) {
-    path_ = path;
-    f_ = OpenForWriting(path);
-    if (f_ == nullptr) status_ = Status::FromErrno("cannot create " + path, errno);
-    if (f_ != nullptr) std::setvbuf(f_, nullptr, _IONBF, 0);
-    return status_;
+    out_.Open(path);
+    return out_.status();
   }
 
   void Put(const Entry& e, const char* word) {
-    const size_t need = kRecordHeader + e.len;
-    if (buf_.size() - used_ < need) Flush();
-    char* p = buf_.data() + used_;
-    std::memcpy(p, &e.seq, 4);
-    std::memcpy(p + 4, &e.page, 4);
-    std::memcpy(p + 8, &e.line, 4);
-    std::memcpy(p + 12, &e.column, 4);
+    const uint32_t head[4] = {e.seq, e.page, e.line, e.column};
     const uint16_t len = static_cast<uint16_t>(e.len);
-    std::memcpy(p + 16, &len, 2);
-    if (len > 0) std::memcpy(p + kRecordHeader, word, len);
-    used_ += need;
+    out_.Write(head, sizeof head);
+    out_.Write(&len, sizeof len);
+    out_.Write(word, len);
     ++records_;
   }
 
   Status Close() {
-    if (f_ == nullptr) return status_;
-    Flush();
-    if (std::fclose(f_) != 0 && status_.ok()) {
-      status_ = Status::FromErrno("cannot write " + path_, errno);
-    }
-    f_ = nullptr;
-    return status_;
+    Status s = out_.Close();
+    const uint64_t n = out_.offset();
+    sorter_->bytes_written_ += n;
+    const uint64_t disk = sorter_->disk_bytes_ += n;
+    if (disk > sorter_->peak_disk_bytes_.load()) sorter_->peak_disk_bytes_ = disk;
+    return s;
   }
 
-  uint64_t bytes() const { return bytes_; }
+  uint64_t bytes() const { return out_.offset(); }
   uint64_t records() const { return records_; }
 
  private:
-  void Flush() {
-    if (used_ == 0) return;
-    if (f_ != nullptr && status_.ok()) {
-      size_t n = std::fwrite(buf_.data(), 1, used_, f_);
-      if (n != used_) status_ = Status::FromErrno("cannot write " + path_, errno);
-      bytes_ += n;
-      CountBytesWritten(n);
-      sorter_->bytes_written_ += n;
-      uint64_t disk = sorter_->disk_bytes_ += n;
-      if (disk > sorter_->peak_disk_bytes_.load()) sorter_->peak_disk_bytes_ = disk;
-    }
-    used_ = 0;
-  }
-
   WordSorter* sorter_;
-  FILE* f_ = nullptr;
-  std::string path_;
-  std::vector<char> buf_;
-  size_t used_ = 0;
-  uint64_t bytes_ = 0;
+  BinaryWriter out_;
   uint64_t records_ = 0;
-  Status status_;
 };
 
-// Reads the records of a run file through one buffer. A view handed out
-// stays valid until the next call.
+// Reads the records of a run file. A word handed out stays valid until the
+// next call.
 class WordSorter::RunReader {
  public:
-  RunReader() = default;
-  ~RunReader() { Close(); }
-  RunReader(const RunReader&) = delete;
-  RunReader& operator=(const RunReader&) = delete;
+  explicit RunReader(size_t buffer) : in_(std::max(buffer, kRecordHeader + kMaxSortedWordBytes)) {}
 
-  Status Open(const std::string& path, size_t buffer) {
+  Status Open(const std::string& path) {
     path_ = path;
-    buf_.resize(std::max(buffer, kRecordHeader + kMaxSortedWordBytes));
-    f_ = std::fopen(path.c_str(), "rb");
-    if (f_ == nullptr) {
-      status_ = Status::FromErrno("cannot read " + path, errno);
-      return status_;
-    }
-    std::setvbuf(f_, nullptr, _IONBF, 0);
-    eof_ = false;
-    return status_;
+    in_.Open(path);
+    return in_.status();
   }
-
-  void Close() {
-    if (f_ != nullptr) std::fclose(f_);
-    f_ = nullptr;
-  }
+  void Close() { in_.Close(); }
 
   /// The next record; false at the end of the file or on a failure.
   bool Next(Head* h) {
-    if (end_ - pos_ < kRecordHeader && !Fill(kRecordHeader)) return false;
-    const char* p = buf_.data() + pos_;
-    Entry& e = h->e;
-    std::memcpy(&e.seq, p, 4);
-    std::memcpy(&e.page, p + 4, 4);
-    std::memcpy(&e.line, p + 8, 4);
-    std::memcpy(&e.column, p + 12, 4);
+    uint32_t head[4];
     uint16_t len;
-    std::memcpy(&len, p + 16, 2);
+    if (!in_.Read(head, sizeof head)) return false;
+    if (!in_.Read(&len, sizeof len)) return in_.CutShort();
     if (len > kMaxSortedWordBytes) {
-      status_ = Status::Failed(FailureCause::kOther, "cannot read " + path_ + ": damaged");
+      damaged_ = true;
       return false;
     }
-    const size_t need = kRecordHeader + len;
-    if (end_ - pos_ < need) {
-      if (!Fill(need)) {
-        if (status_.ok()) status_ = CutShort();
-        return false;
-      }
-      p = buf_.data() + pos_;
-    }
+    std::string_view word;
+    if (!in_.View(len, &word)) return in_.CutShort();
+    Entry& e = h->e;
+    e.seq = head[0];
+    e.page = head[1];
+    e.line = head[2];
+    e.column = head[3];
     e.len = len;
     e.off = 0;
-    h->word = p + kRecordHeader;
+    h->word = word.data();
     e.key = PrefixKey(h->word, len);
-    pos_ += need;
     return true;
   }
 
-  const Status& status() const { return status_; }
+  Status status() const {
+    if (!in_.status().ok() || !damaged_) return in_.status();
+    return Status::Failed(FailureCause::kOther, "cannot read " + path_ + ": damaged");
+  }
 
  private:
-  Status CutShort() const {
-    return Status::Failed(FailureCause::kOther, "cannot read " + path_ + ": the file is cut short");
-  }
-
-  // Reads until `need` bytes wait unread; false at the end of the file (a
-  // partial record there is a failure) or on a failed read.
-  bool Fill(size_t need) {
-    if (pos_ > 0) {
-      std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
-      end_ -= pos_;
-      pos_ = 0;
-    }
-    while (end_ < need) {
-      if (eof_ || f_ == nullptr) {
-        if (end_ > 0 && status_.ok()) status_ = CutShort();
-        return false;
-      }
-      size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
-      end_ += n;
-      if (n == 0) {
-        if (std::ferror(f_)) {
-          status_ = Status::FromErrno("cannot read " + path_, errno);
-          return false;
-        }
-        eof_ = true;
-      }
-    }
-    return true;
-  }
-
-  FILE* f_ = nullptr;
   std::string path_;
-  std::vector<char> buf_;
-  size_t pos_ = 0;
-  size_t end_ = 0;
-  bool eof_ = true;
-  Status status_;
+  BinaryReader in_;
+  bool damaged_ = false;
 };
 
 // Merges sorted sources (run files and at most one run in memory) with a
@@ -464,8 +376,8 @@ class WordSorter::Merger {
  public:
   Status AddFile(const std::string& path, size_t buffer) {
     Source s;
-    s.reader = std::make_unique<RunReader>();
-    Status st = s.reader->Open(path, buffer);
+    s.reader = std::make_unique<RunReader>(buffer);
+    Status st = s.reader->Open(path);
     sources_.push_back(std::move(s));
     return st;
   }
