@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(cmake ninja-build g++ libgtest-dev googletest chromium
-          g++-mingw-w64-x86-64 wine64 groff-base python3)
+          g++-mingw-w64-x86-64 wine64 groff-base python3 zip unzip man-db)
 need=()
 for pkg in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q " installed$" ||

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Cross-builds docbase.exe and its tests for 64-bit Windows with MinGW-w64,
-# runs every test under Wine, then makes the document base of the sample
-# folder with docbase.exe under Wine and with the Linux docbase and checks
-# that both hold the same files with the same bytes (the date and time lines
-# masked).
+# Cross-builds docbase.exe and its tests for 64-bit Windows with MinGW-w64
+# (scripts/windows_build.sh), runs every test under Wine, then makes the
+# document base of the sample folder with docbase.exe under Wine and with the
+# Linux docbase and checks that both hold the same files with the same bytes
+# (the date and time lines masked).
+#
+#   scripts/test_windows.sh [ZIP]
+#
+# Given the Windows package ZIP (scripts/package.sh), it checks that too:
+# docbase.exe and no DLL beside it, importing system DLLs only, a README.txt
+# with CR LF line ends, and the same document base of its sample under Wine.
 #
 # Needs (Debian/Ubuntu): g++-mingw-w64-x86-64, wine64, googletest (the
 # GoogleTest sources in /usr/src/googletest; DOCBASE_GTEST_SOURCE names
-# another tree), cmake, ninja-build, g++.
+# another tree), cmake, ninja-build, g++, and unzip for a ZIP.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cross="$root/build/windows"
 native="$root/build/release"
 gtest_src=${DOCBASE_GTEST_SOURCE:-/usr/src/googletest}
+zip=${1:+$(readlink -f "$1")}
+[ -z "$zip" ] || [ -f "$zip" ] || { echo "test_windows.sh: no package $1" >&2; exit 1; }
 
 find_tool() {
   for t in "$@"; do
@@ -48,10 +56,7 @@ timeout 120 "$wineserver" -w || true  # the new prefix is complete
 "$wineserver" -p
 
 echo "== cross build (MinGW-w64)"
-cmake -S "$root" -B "$cross" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DDOCBASE_GTEST_SOURCE="$gtest_src" -DDOCBASE_WERROR=ON >/dev/null
-cmake --build "$cross" -j2
+DOCBASE_GTEST_SOURCE="$gtest_src" bash "$root/scripts/windows_build.sh"
 
 echo "== tests under Wine"
 # Wine lets names ignore letter case by reading the whole folder whenever a
@@ -82,27 +87,61 @@ timeout 600 "$wine" "$cross/docbase.exe" -C "Z:$work/windows" --yes --address ""
 mask() {
   sed -E 's/^((Date \(mm-dd-yy\)|Time \(h:m:s\)   ) = )[^<]*/\1(masked)/' "$1"
 }
-linux_out="$work/linux/htm_out"
-windows_out="$work/windows/htm_out"
-if ! diff <(ls -A "$linux_out") <(ls -A "$windows_out"); then
-  echo "htm_out holds other files under Wine than on Linux" >&2
-  exit 1
-fi
-different=0
-for name in $(ls -A "$linux_out"); do
-  if ! cmp -s <(mask "$linux_out/$name") <(mask "$windows_out/$name"); then
-    echo "differs: htm_out/$name" >&2
-    diff <(mask "$linux_out/$name") <(mask "$windows_out/$name") | head -20 >&2 || true
-    different=1
+# Fails unless the program folder $1 (after the Linux run) and $2 (after a
+# run under Wine) hold the same names and htm_out the same bytes.
+same_as_linux() {
+  local linux_out="$1/htm_out" windows_out="$2/htm_out" name different=0
+  if ! diff <(ls -A "$linux_out") <(ls -A "$windows_out"); then
+    echo "htm_out holds other files under Wine than on Linux" >&2
+    exit 1
   fi
-done
-[ "$different" -eq 0 ] || exit 1
-# What the run leaves in the program folder is the same too.
-if ! diff <(ls -A "$work/linux") <(ls -A "$work/windows"); then
-  echo "the program folder holds other files under Wine than on Linux" >&2
-  exit 1
+  for name in $(ls -A "$linux_out"); do
+    if ! cmp -s <(mask "$linux_out/$name") <(mask "$windows_out/$name"); then
+      echo "differs: htm_out/$name" >&2
+      diff <(mask "$linux_out/$name") <(mask "$windows_out/$name") | head -20 >&2 || true
+      different=1
+    fi
+  done
+  [ "$different" -eq 0 ] || exit 1
+  # What the run leaves in the program folder is the same too.
+  if ! diff <(ls -A "$1") <(ls -A "$2"); then
+    echo "the program folder holds other files under Wine than on Linux" >&2
+    exit 1
+  fi
+  echo "htm_out: $(ls -A "$linux_out" | wc -l) files, the same bytes on Linux and under Wine (date and time masked)"
+}
+same_as_linux "$work/linux" "$work/windows"
+
+if [ -n "$zip" ]; then
+  echo "== the package $(basename "$zip")"
+  mkdir "$work/zip"
+  (cd "$work/zip" && unzip -q "$zip")
+  top="$work/zip/$(basename "$zip" .zip)"
+  for f in docbase.exe README.txt COPYRIGHT.txt sample/txt_in; do
+    [ -e "$top/$f" ] || { echo "the package has no $f" >&2; exit 1; }
+  done
+  dlls=$(cd "$work/zip" && find . -iname '*.dll')
+  [ -z "$dlls" ] || { echo "the package holds DLLs: $dlls" >&2; exit 1; }
+  # Only DLLs that every Windows has: the kernel, the C runtime msvcrt and the
+  # API sets that stand for them.
+  imports=$(objdump -p "$top/docbase.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -u)
+  others=$(grep -viE '^(kernel32|msvcrt|advapi32|user32|shell32|ws2_32|bcrypt|ntdll|api-ms-win-[a-z0-9-]+)\.dll$' \
+           <<<"$imports" || true)
+  [ -z "$others" ] || { echo "docbase.exe imports other DLLs: $others" >&2; exit 1; }
+  echo "docbase.exe imports: $(echo $imports)"
+  for f in README.txt COPYRIGHT.txt; do
+    if [ "$(grep -c $'\r$' "$top/$f")" != "$(wc -l <"$top/$f")" ] ||
+       [ -n "$(tail -c1 "$top/$f" | tr -d '\n')" ]; then
+      echo "$f has lines that do not end with CR LF" >&2
+      exit 1
+    fi
+  done
+  cp -r "$top/sample" "$work/zip_sample"
+  timeout 600 "$wine" "$top/docbase.exe" -C "Z:$work/zip_sample" --yes --address "" \
+    </dev/null >"$work/zip.log" 2>&1 ||
+    { cat "$work/zip.log"; echo "the package's docbase.exe failed under Wine" >&2; exit 1; }
+  same_as_linux "$work/linux" "$work/zip_sample"
 fi
-echo "htm_out: $(ls -A "$linux_out" | wc -l) files, the same bytes on Linux and under Wine (date and time masked)"
 
 echo "== Ctrl+C and termination at a prompt under Wine"
 # Wine turns SIGINT into the console's Ctrl+C event, which the program

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build in $1 (with the cmake $3, default the one on the PATH)
 # into a temporary prefix and checks what lands there: bin/docbase, which
-# runs, and share/man/man1/docbase.1, the same as the source page $2, which
-# names every option that `docbase --help` lists and which groff renders
-# without a warning. Without groff that last check is skipped (status 77),
-# saying so.
+# runs, and share/man/man1/docbase.1, the same as the build's page $2, which
+# carries the version that `docbase --version` prints, names every option
+# that `docbase --help` lists and which groff renders without a warning.
+# Without groff that last check is skipped (status 77), saying so.
 set -euo pipefail
 build=$1
 source_page=$2
@@ -20,7 +20,10 @@ page="$prefix/share/man/man1/docbase.1"
 [ -f "$page" ] || fail "no manual page $page"
 cmp -s "$page" "$source_page" || fail "$page differs from $source_page"
 version=$("$exe" --version) || fail "the installed docbase does not run"
-[[ "$version" == "docbase "* ]] || fail "docbase --version printed: $version"
+[[ "$version" == "docbase "[0-9]* ]] || fail "docbase --version printed: $version"
+version=${version%$'\r'}
+grep -q "^\.TH DOCBASE 1 .* \"$version\" " "$page" ||
+  fail "the manual page's title line does not carry \"$version\": $(grep '^\.TH' "$page")"
 
 # Every option of the help text, written in roff as \-C, \-\-dir, ...: a
 # whole option, so that \-h inside \-\-help does not count for -h.

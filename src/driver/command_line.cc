@@ -201,7 +201,7 @@ int RunFromCommandLine(int argc, char** argv) {
       for (std::string_view help : kHelp) Out(std::string(help) + "\r\n");
       return kExitDone;
     case CommandLine::Action::kVersion:
-      Out("docbase 1.0.0\r\n");
+      Out("docbase " DOCBASE_VERSION "\r\n");
       return kExitDone;
     case CommandLine::Action::kBadUsage:
       return BadUsage(line.problem);

@@ -274,7 +274,7 @@ TEST(CommandLineE2E, HelpVersionAndBadOptions) {
 
   Result version = RunDocbaseExe({"--version"}, "");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "docbase 1.0.0\r\n");
+  EXPECT_EQ(version.out, "docbase " DOCBASE_VERSION "\r\n");
 
   for (std::vector<std::string> args : {std::vector<std::string>{"--bogus"},
                                         {"--address"},
