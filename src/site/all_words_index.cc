@@ -80,7 +80,7 @@ namespace {
 void WritePartDirectory(LineWriter& out, const RunState& state, size_t part) {
   const size_t parts = IndexPartCount(state);
   if (parts < 2 || state.index_part_words.size() != 2 * parts) return;
-  out.Line("<div id=\"index-parts\">Parts of the index:");
+  out.Line("<nav id=\"index-parts\">Parts of the index:");
   for (size_t p = 0; p < parts; ++p) {
     if (p > 0) out.Write("&nbsp;| ");
     if (p == part) {
@@ -96,7 +96,7 @@ void WritePartDirectory(LineWriter& out, const RunState& state, size_t part) {
     out.Write(p == part ? "</b>" : "</a>");
     out.EndLine();
   }
-  out.Line("</div>");
+  out.Line("</nav>");
 }
 
 // The head of every part of the all-words index.

@@ -42,7 +42,7 @@ constexpr std::string_view kFinderScript = R"JS(// The word finder of the docume
   'use strict';
   var MOST = 20;
   var parts = null, files = [], loaded = [], asked = [], links = [], chosen = 0;
-  var box = document.createElement('div');
+  var box = document.createElement('section');
   box.id = 'finder';
   box.style.cssText = 'margin: 0.5em 0; font-family: sans-serif';
   var label = document.createElement('label');

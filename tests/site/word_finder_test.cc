@@ -247,10 +247,10 @@ TEST_F(FinderPagesTest, FinderAndDirectoryOnEveryPart) {
     EXPECT_EQ(lines[10], "<body>");
     EXPECT_EQ(lines[11], "<script src=\"finder.js\"></script>");
     Lines directory(lines.begin() + 12, lines.begin() + 17);
-    Lines expected = {"<div id=\"index-parts\">Parts of the index:",
+    Lines expected = {"<nav id=\"index-parts\">Parts of the index:",
                       "<a href=\"index.htm\">alpha &hellip; alpha</a>",
                       "&nbsp;| <a href=\"index_2.htm\">be<ta &hellip; be<ta</a>",
-                      "&nbsp;| <a href=\"index_3.htm\">delta &hellip; delta</a>", "</div>"};
+                      "&nbsp;| <a href=\"index_3.htm\">delta &hellip; delta</a>", "</nav>"};
     const char* own[] = {"<b>alpha &hellip; alpha</b>", "&nbsp;| <b>be<ta &hellip; be<ta</b>",
                          "&nbsp;| <b>delta &hellip; delta</b>"};
     expected[1 + part] = own[part];
