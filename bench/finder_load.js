@@ -57,6 +57,7 @@ async function measure(context, dir) {
     await page.waitForFunction('document.getElementById("finder-field") !== null');
     await page.waitForTimeout(50);
     cold.push(await answer(text));
+    if (process.env.VERBOSE) console.error(text, cold[cold.length - 1].toFixed(1));
     warm.push(await answer(text));
   }
   await page.close();
