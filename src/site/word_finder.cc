@@ -132,7 +132,7 @@ constexpr std::string_view kFinderScript = R"JS(// The word finder of the docume
     chosen = 0;
     mark();
     if (!wanted) note.textContent = '';
-    else if (!parts || waiting) note.textContent = found.length ? '' : 'Looking for the words\u2026';
+    else if (!parts || waiting) note.textContent = 'Looking for the words\u2026';
     else if (!found.length) note.textContent = 'No word begins with \u201c' + text + '\u201d.';
     else if (more) note.textContent = 'The first ' + MOST + ' words that begin with \u201c' + text + '\u201d:';
     else note.textContent = '';
