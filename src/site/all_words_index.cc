@@ -138,10 +138,9 @@ Status PlanAllWordsIndexParts(RunState& state, KeyGroupReader& keys, uint64_t bu
   state.index_part_words.clear();
   std::string last_word;
   // The head, the part links and the closing lines of a part.
-  // The directory of the parts, which only the whole plan knows, gets a
-  // share of the budget: a quarter of a per cent (10 KB of 4 MB, some 150
-  // parts of short words).
-  const uint64_t kHeadBytes = 2000 + budget / 400;
+  // The directory of the parts comes on top: a part keeps the words it has
+  // without it.
+  constexpr uint64_t kHeadBytes = 2000;
   uint64_t part_bytes = kHeadBytes;
   uint64_t part_lines = 0;  // lines since the last block edge
   std::string number, key_text;
