@@ -3,7 +3,9 @@
 # copies of the bundled sample in a temporary folder (as it is, in page groups
 # of 2, in page groups of 2 with the large pages cut into blocks, and with
 # --group-size auto at a budget small enough for groups of 2 and an all-words
-# index in parts) and clicks through each in headless Chromium. Installs nothing: it needs
+# index in parts, which has the word finder), and from generated texts of a
+# vocabulary large enough for several words files with --word-finder, and
+# clicks through each in headless Chromium. Installs nothing: it needs
 # /usr/bin/chromium (Debian's package chromium) and tests/browser/node_modules
 # (npm ci there), and fails when either is missing.
 #   DOCBASE_HTM_OUT=DIR   test that document base instead of making them
@@ -40,13 +42,36 @@ bases=(
   "groups_of_2|--group-size 2"
   "groups_of_2_blocks|--group-size 2 --block-lines 5"
   "auto_parts|--group-size auto --page-bytes 20000"
+  "finder_words|--word-finder --block-lines 1000"
 )
 status=0
 for entry in "${bases[@]}"; do
   name=${entry%%|*}
   read -r -a opts <<<"${entry#*|}"
   mkdir "$work/$name"
-  cp -r "$root/examples/sample/txt_in" "$work/$name/"
+  if [ "$name" = finder_words ]; then
+    # 24,000 distinct words of four letters or more, some capitalised, some
+    # with a letter beyond ASCII, in three texts.
+    python3 - "$work/$name/txt_in" <<'EOF'
+import os, sys
+folder = sys.argv[1]
+os.makedirs(folder)
+def word(i):
+    n, s = (i * 7919) % 456976, ''
+    for _ in range(4):
+        s, n = chr(97 + n % 26) + s, n // 26
+    if i % 7 == 0: s = s.capitalize()
+    if i % 11 == 0: s += '\u010d'
+    return s
+for t in range(3):
+    ws = [word(i) for i in range(t * 8000, (t + 1) * 8000)]
+    with open(os.path.join(folder, 'words_%d.txt' % t), 'w', encoding='utf-8') as f:
+        for at in range(0, len(ws), 10):
+            f.write(' '.join(ws[at:at + 10]) + '\n')
+EOF
+  else
+    cp -r "$root/examples/sample/txt_in" "$work/$name/"
+  fi
   if ! "$build/docbase" -C "$work/$name" --yes --address "" "${opts[@]}" </dev/null >"$work/$name.log" 2>&1; then
     cat "$work/$name.log" >&2
     echo "browser tests: docbase failed on the sample ($name)" >&2
@@ -54,9 +79,14 @@ for entry in "${bases[@]}"; do
   fi
   echo "== document base: $name ${opts[*]}"
   blocks=0
-  case "$name" in *blocks*) blocks=1 ;; auto*) blocks=some ;; esac
+  finder=0
+  tests=()
+  case "$name" in *blocks*) blocks=1 ;; auto*) blocks=some finder=1 ;; esac
+  # The generated texts are there for the finder's several words files.
+  if [ "$name" = finder_words ]; then finder=1 tests=(finder.test.js); fi
   if ! (cd "$root/tests/browser" &&
-        DOCBASE_HTM_OUT="$work/$name/htm_out" DOCBASE_EXPECT_BLOCKS=$blocks node --test); then
+        DOCBASE_HTM_OUT="$work/$name/htm_out" DOCBASE_EXPECT_BLOCKS=$blocks \
+        DOCBASE_EXPECT_FINDER=$finder node --test "${tests[@]}"); then
     status=1
   fi
 done

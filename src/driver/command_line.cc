@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kUsage =
     "usage: docbase [-C DIR] [-y] [--address TEXT] [--program-name NAME] "
     "[--sort-chunk-lines N] [--sort-merge-width F] [--group-size N|auto] "
-    "[--block-lines N] [--page-bytes N] [--stats] [--keep-work] [-h] [--version]";
+    "[--block-lines N] [--page-bytes N] [--word-finder] [--no-word-finder] [--stats] [--keep-work] [-h] [--version]";
 
 constexpr std::string_view kHelp[] = {
     "Indexes the UTF-8 texts in the subfolder txt_in of the program folder",
@@ -59,6 +59,13 @@ constexpr std::string_view kHelp[] = {
     "                         quickly (default 0: no blocks)",
     "  --page-bytes N         the byte budget of a page under --group-size auto",
     "                         (default 4000000)",
+    "  --word-finder          add a \"Find a word\" field to the all-words index",
+    "                         and the contents page: typing shows the words",
+    "                         that begin with the text, each linked to its",
+    "                         entry (script files words*.js and finder.js in",
+    "                         htm_out); on under --group-size auto, which also",
+    "                         begins each index part with links to every part",
+    "  --no-word-finder       no such field, also under --group-size auto",
     "  --stats                print the time, bytes and working files of each phase",
     "  --keep-work            leave the working files and folders in place",
     "  -h, --help             show this help",
@@ -161,6 +168,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       options.stats = true;
     } else if (arg == "--keep-work") {
       options.keep_work = true;
+    } else if (arg == "--word-finder") {
+      options.word_finder = true;
+      options.no_word_finder = false;
+    } else if (arg == "--no-word-finder") {
+      options.no_word_finder = true;
+      options.word_finder = false;
     } else if (arg == "-C" || arg == "--dir") {
       if (!take(&result.dir) || result.dir.empty()) {
         return Bad(std::move(result), arg + " needs a folder");

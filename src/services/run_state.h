@@ -62,6 +62,10 @@ struct RunOptions {
   long block_lines = -1;
   /// --page-bytes: the byte budget of --group-size auto; 0 = the default.
   long page_bytes = 0;
+  /// --word-finder: the "Find a word" field and its words files.
+  bool word_finder = false;
+  /// --no-word-finder: none, also under --group-size auto.
+  bool no_word_finder = false;
 };
 
 /// The largest page a writer wrote, for the hint at the results screen.
@@ -97,6 +101,9 @@ struct RunState {
   /// The all-words index in parts: the first key of each part after the
   /// first (index_2.htm, index_3.htm ...); empty = one index.htm.
   std::vector<std::string> index_part_keys;
+  /// The first and the last word of each part of the all-words index, in
+  /// turn, for the directory of the parts (set with index_part_keys).
+  std::vector<std::string> index_part_words;
   /// The largest page the run wrote, for the hint at the results screen.
   std::string largest_page;
   unsigned long long largest_page_bytes = 0;

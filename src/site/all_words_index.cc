@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/io.h"
 #include "common/numbers.h"
@@ -15,6 +16,7 @@
 #include "services/page_layout.h"
 #include "site/blocks.h"
 #include "site/fragments.h"
+#include "site/word_finder.h"
 
 namespace docbase {
 namespace {
@@ -73,9 +75,35 @@ Flow RunAllGroupsKeyOrder(RunState& state, uint64_t occurrences) {
 
 namespace {
 
+// The directory of the parts at the top of part `part`: every part with
+// its first and last word, the part itself marked and not linked.
+void WritePartDirectory(LineWriter& out, const RunState& state, size_t part) {
+  const size_t parts = IndexPartCount(state);
+  if (parts < 2 || state.index_part_words.size() != 2 * parts) return;
+  out.Line("<nav id=\"index-parts\">Parts of the index:");
+  for (size_t p = 0; p < parts; ++p) {
+    if (p > 0) out.Write("&nbsp;| ");
+    if (p == part) {
+      out.Write("<b>");
+    } else {
+      out.Write("<a href=\"");
+      out.Write(IndexPartFileName(p));
+      out.Write("\">");
+    }
+    out.Write(state.index_part_words[2 * p]);
+    out.Write(" &hellip; ");
+    out.Write(state.index_part_words[2 * p + 1]);
+    out.Write(p == part ? "</b>" : "</a>");
+    out.EndLine();
+  }
+  out.Line("</nav>");
+}
+
 // The head of every part of the all-words index.
-void WriteIndexHead(LineWriter& out, const RunState& state) {
+void WriteIndexHead(LineWriter& out, const RunState& state, size_t part) {
   WritePageHead(out, state.params.code_page, "<title>index of key words</title>");
+  if (WordFinderOn(state.options)) WriteFinderHook(out);
+  WritePartDirectory(out, state, part);
   out.Line("<br>");
   WriteIntroductionBlock(out);
   WriteDetailsBlock(out);
@@ -107,7 +135,11 @@ void WritePartLinks(LineWriter& out, size_t part, size_t parts) {
 
 Status PlanAllWordsIndexParts(RunState& state, KeyGroupReader& keys, uint64_t budget) {
   state.index_part_keys.clear();
+  state.index_part_words.clear();
+  std::string last_word;
   // The head, the part links and the closing lines of a part.
+  // The directory of the parts comes on top: a part keeps the words it has
+  // without it.
   constexpr uint64_t kHeadBytes = 2000;
   uint64_t part_bytes = kHeadBytes;
   uint64_t part_lines = 0;  // lines since the last block edge
@@ -139,12 +171,18 @@ Status PlanAllWordsIndexParts(RunState& state, KeyGroupReader& keys, uint64_t bu
       bytes += 13 * (part_lines / static_cast<uint64_t>(state.block_lines));
       part_lines %= static_cast<uint64_t>(state.block_lines);
     }
+    if (state.index_part_words.empty()) state.index_part_words.push_back(key.word);
     if (part_bytes > kHeadBytes && part_bytes + bytes > budget) {
       state.index_part_keys.push_back(key_text);
+      state.index_part_words.push_back(last_word);
+      state.index_part_words.push_back(key.word);
       part_bytes = kHeadBytes;
     }
     part_bytes += bytes;
+    last_word.assign(key.word);
   }
+  if (state.index_part_words.empty()) state.index_part_words.emplace_back();
+  state.index_part_words.push_back(last_word);
   return keys.status();
 }
 
@@ -153,7 +191,7 @@ Status WriteAllWordsIndex(RunState& state, KeyGroupReader& keys) {
   size_t part = 0;
   LineWriter out;
   out.Open(IndexPartFileName(part));
-  WriteIndexHead(out, state);
+  WriteIndexHead(out, state, part);
   WritePartLinks(out, part, parts);
   BlockCutter blocks(out, state.block_lines);
   // Ends the part being written and starts the next.
@@ -167,7 +205,7 @@ Status WriteAllWordsIndex(RunState& state, KeyGroupReader& keys) {
     out.Close();
     ++part;
     out.Open(IndexPartFileName(part));
-    WriteIndexHead(out, state);
+    WriteIndexHead(out, state, part);
     WritePartLinks(out, part, parts);
   };
   AllWordsIndexWriter links(out);
@@ -182,9 +220,17 @@ Status WriteAllWordsIndex(RunState& state, KeyGroupReader& keys) {
   out.Line(have ? std::string_view(key.word) : std::string_view());
   blocks.Count(1);
   if (have && state.occurrence_count > 2) Progress(state, 80);
+  // The finder's words, each with the part that holds its entry.
+  const bool finder = WordFinderOn(state.options);
+  WordFileWriter words("htm_out");
   while (have) {
     key_text.clear();
     AppendKey(&key_text, key.key);
+    if (finder) {
+      uint64_t count = 0;
+      for (const auto& group : key.groups) count += group.second;
+      words.Add(key.word, key.key, part, count);
+    }
     for (size_t i = 0; i + 1 < key.groups.size(); ++i) {
       links.CountCrossLink(key_text, key.groups[i].first, key.groups[i].second);
       blocks.Count(1);
@@ -222,11 +268,18 @@ Status WriteAllWordsIndex(RunState& state, KeyGroupReader& keys) {
   while (part + 1 < parts) {
     ++part;
     out.Open(IndexPartFileName(part));
-    WriteIndexHead(out, state);
+    WriteIndexHead(out, state, part);
     WritePartLinks(out, part, parts);
     out.Line("</body>");
     out.Line("</html>");
     out.Close();
+  }
+  if (finder) {
+    std::vector<std::string> part_names;
+    for (size_t p = 0; p < parts; ++p) part_names.push_back(IndexPartFileName(p));
+    Status s = words.Finish(part_names);
+    if (s.ok()) s = WriteFinderScript("htm_out");
+    if (!s.ok()) return s;
   }
   Progress(state, 90);
   return Status();

@@ -14,6 +14,7 @@
 #include "services/page_layout.h"
 #include "site/blocks.h"
 #include "site/fragments.h"
+#include "site/word_finder.h"
 
 namespace docbase {
 namespace {
@@ -117,6 +118,7 @@ void WriteContentsPage(const RunState& state, const std::vector<std::string>& pa
   LineWriter out;
   out.Open("files_list.htm");
   WritePageHead(out, state.params.code_page, kIndexTitle);
+  if (WordFinderOn(state.options)) WriteFinderHook(out);
   out.Line("<br>");
   WriteIntroductionBlock(out);
   WriteDetailsBlock(out);

@@ -55,7 +55,7 @@ function listNumberedPages(dir) {
   return listPages(dir).filter((n) => /^page_\d+\.htm$/.test(n));
 }
 
-const CONTENT_TYPES = { '.htm': 'text/html', '.html': 'text/html' };
+const CONTENT_TYPES = { '.htm': 'text/html', '.html': 'text/html', '.js': 'text/javascript' };
 
 /// Serves the files of `root` on 127.0.0.1 at a free port. The HTML type is
 /// sent without a charset, so each page's own declaration decides, as it does

@@ -44,6 +44,19 @@ TEST(CommandLineTest, OptionsAndTheirValues) {
   EXPECT_EQ(sized.dir, "d");
 }
 
+// The finder's switches: the later one decides.
+TEST(CommandLineTest, WordFinderSwitches) {
+  CommandLine none = ParseCommandLine({"--group-size", "auto"});
+  EXPECT_FALSE(none.options.word_finder);
+  EXPECT_FALSE(none.options.no_word_finder);
+  CommandLine on = ParseCommandLine({"--no-word-finder", "--word-finder"});
+  EXPECT_TRUE(on.options.word_finder);
+  EXPECT_FALSE(on.options.no_word_finder);
+  CommandLine off = ParseCommandLine({"--word-finder", "--no-word-finder"});
+  EXPECT_FALSE(off.options.word_finder);
+  EXPECT_TRUE(off.options.no_word_finder);
+}
+
 TEST(CommandLineTest, FirstHelpVersionOrProblemDecides) {
   struct Case {
     std::vector<std::string> args;
