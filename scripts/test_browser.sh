@@ -3,21 +3,29 @@
 # copies of the bundled sample in a temporary folder (as it is, in page groups
 # of 2, in page groups of 2 with the large pages cut into blocks, and with
 # --group-size auto at a budget small enough for groups of 2 and an all-words
-# index in parts) and clicks through each in headless Chromium. Installs nothing: it needs
-# /usr/bin/chromium (Debian's package chromium) and tests/browser/node_modules
-# (npm ci there), and fails when either is missing.
+# index in parts) and clicks through each, opened from disk, in headless
+# Chromium and headless Firefox ESR: every test file runs its cases in both.
+# Installs nothing: it needs /usr/bin/chromium and /usr/bin/firefox-esr
+# (Debian's packages chromium and firefox-esr) and tests/browser/node_modules
+# (npm ci there), and fails when one is missing.
 #   DOCBASE_HTM_OUT=DIR   test that document base instead of making them
 #                         (DOCBASE_EXPECT_BLOCKS=1 when it has blocks)
+#   DOCBASE_BROWSERS=LIST the engines, comma-separated (default
+#                         chromium,firefox)
 #   DOCBASE_BUILD_DIR=DIR build docbase there (default build/release)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-if [ ! -x /usr/bin/chromium ]; then
-  echo "browser tests: /usr/bin/chromium is missing (apt-get install -y chromium)" >&2
-  exit 1
-fi
-if [ ! -d "$root/tests/browser/node_modules/playwright-core" ]; then
-  echo "browser tests: playwright-core is missing (cd tests/browser && npm ci)" >&2
+for browser in chromium:chromium firefox-esr:firefox; do
+  exe=/usr/bin/${browser%%:*}
+  case ",${DOCBASE_BROWSERS:-chromium,firefox}," in *",${browser#*:},"*) ;; *) continue ;; esac
+  if [ ! -x "$exe" ]; then
+    echo "browser tests: $exe is missing (apt-get install -y ${browser%%:*})" >&2
+    exit 1
+  fi
+done
+if [ ! -d "$root/tests/browser/node_modules/puppeteer-core" ]; then
+  echo "browser tests: puppeteer-core is missing (cd tests/browser && npm ci)" >&2
   exit 1
 fi
 
