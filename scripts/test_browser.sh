@@ -3,7 +3,8 @@
 # copies of the bundled sample in a temporary folder (as it is, in page groups
 # of 2, in page groups of 2 with the large pages cut into blocks, and with
 # --group-size auto at a budget small enough for groups of 2 and an all-words
-# index in parts) and clicks through each, opened from disk, in headless
+# index in parts; and one with a chosen highlight colour and size and no
+# occurrence blocks) and clicks through each, opened from disk, in headless
 # Chromium and headless Firefox ESR: every test file runs its cases in both.
 # Installs nothing: it needs /usr/bin/chromium and /usr/bin/firefox-esr
 # (Debian's packages chromium and firefox-esr) and tests/browser/node_modules
@@ -42,17 +43,21 @@ cmake --build "$build" -j2 --target docbase
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# name, then the options of its run
+# name, the options of its run, and the test files (empty: all of them); a
+# base made with chosen output parameters is checked for its highlight only
 bases=(
-  "sample|"
-  "groups_of_2|--group-size 2"
-  "groups_of_2_blocks|--group-size 2 --block-lines 5"
-  "auto_parts|--group-size auto --page-bytes 20000"
+  "sample||"
+  "groups_of_2|--group-size 2|"
+  "groups_of_2_blocks|--group-size 2 --block-lines 5|"
+  "auto_parts|--group-size auto --page-bytes 20000|"
+  "chosen_look|--group-size 2 --highlight-color forestgreen --highlight-size 200% --find-word no|look.test.js"
 )
 status=0
 for entry in "${bases[@]}"; do
   name=${entry%%|*}
-  read -r -a opts <<<"${entry#*|}"
+  rest=${entry#*|}
+  read -r -a opts <<<"${rest%%|*}"
+  read -r -a files <<<"${rest#*|}"
   mkdir "$work/$name"
   cp -r "$root/examples/sample/txt_in" "$work/$name/"
   if ! "$build/docbase" -C "$work/$name" --yes --address "" "${opts[@]}" </dev/null >"$work/$name.log" 2>&1; then
@@ -64,7 +69,7 @@ for entry in "${bases[@]}"; do
   blocks=0
   case "$name" in *blocks*) blocks=1 ;; auto*) blocks=some ;; esac
   if ! (cd "$root/tests/browser" &&
-        DOCBASE_HTM_OUT="$work/$name/htm_out" DOCBASE_EXPECT_BLOCKS=$blocks node --test); then
+        DOCBASE_HTM_OUT="$work/$name/htm_out" DOCBASE_EXPECT_BLOCKS=$blocks node --test "${files[@]}"); then
     status=1
   fi
 done

@@ -62,6 +62,11 @@ struct RunOptions {
   long block_lines = -1;
   /// --page-bytes: the byte budget of --group-size auto; 0 = the default.
   long page_bytes = 0;
+  /// --highlight-color, --highlight-size, --find-word: the rows of the
+  /// parameter overview the user chose, as listed there; empty = none.
+  std::string highlight_color;
+  std::string highlight_size;
+  std::string find_word;
 };
 
 /// The largest page a writer wrote, for the hint at the results screen.
