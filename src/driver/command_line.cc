@@ -61,7 +61,7 @@ constexpr std::string_view kHelp[] = {
     "                         entries, so that browsers load large pages",
     "                         quickly (default 0: no blocks)",
     "  --page-bytes N         the byte budget of a page under --group-size auto",
-    "                         (default 4000000)",
+    "                         (default 1500000)",
     "  --highlight-color NAME the colour of a word reached through an index",
     "                         link, one of those the parameter overview lists:",
     "                         black, blue, brown, chartreuse, coral,",
