@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Pages in the browser: how long headless Chromium takes to open the key-word
-# index pages (i_N.htm), search pages (s_N.htm) and all-words index pages
-# (index*.htm) of a document base, and to follow a link of the all-words
-# index to its entry (bench/browser_load.js prints the table).
+# Pages in the browser: how long headless Chromium and Firefox ESR take to
+# open the key-word index pages (i_N.htm), search pages (s_N.htm), all-words
+# index pages (index*.htm) and the contents page of a document base, beside a
+# reference page loaded in the same run, and to follow a link of the
+# all-words index to its entry (bench/browser_load.js prints the tables).
 #
 #   bench/browser_load.sh [OPTIONS] HTM_OUT
 #       measures the pages of an existing document base
@@ -13,7 +14,8 @@
 #       --group-size auto), reports the median whole-run wall time of each
 #       and measures the pages of the last run of each
 #   OPTIONS: --top N (only the N largest pages of each kind), --timeout S
-#       (per page, default 60), --repeat N (loads per page, median), --no-follow
+#       (per page, default 60), --repeat N (loads per page, median), --no-follow,
+#       --engine chromium|firefox|both (default both)
 #   RUNS=5 by default.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,12 +27,12 @@ runs=${RUNS:-5}
 measure_opts=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --top|--timeout|--repeat) measure_opts+=("$1" "$2"); shift 2 ;;
+    --top|--timeout|--repeat|--engine) measure_opts+=("$1" "$2"); shift 2 ;;
     --no-follow) measure_opts+=("$1"); shift ;;
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { sed -n '2,17p' "$0" >&2; exit 2; }
+[ $# -ge 1 ] || { sed -n '2,19p' "$0" >&2; exit 2; }
 target=$1
 shift
 

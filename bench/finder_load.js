@@ -1,16 +1,15 @@
-// The word finder's times in headless Chromium, from file://: how long each
+// The word finder's times in headless Chromium or Firefox ESR, from file://: how long each
 // words file takes to load (read, parse and run, as a script element loads
 // it), and how long the finder takes to answer a keystroke, the first time
 // a text needs a words file (cold) and once the files are loaded (warm).
-//   node bench/finder_load.js HTM_OUT...
+//   node bench/finder_load.js [--engine chromium|firefox] HTM_OUT...
 // Prints one table row per document base (times in milliseconds).
 'use strict';
 
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
-const { chromium } = require(path.join(__dirname, '..', 'tests', 'browser', 'node_modules', 'playwright-core'));
+const { launchBrowser } = require(path.join(__dirname, '..', 'tests', 'browser', 'support'));
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -55,7 +54,7 @@ async function measure(context, dir) {
   for (const text of texts) {
     await page.goto(pathToFileURL(path.join(dir, 'files_list.htm')).href);
     await page.waitForFunction('document.getElementById("finder-field") !== null');
-    await page.waitForTimeout(50);
+    await new Promise((resolve) => setTimeout(resolve, 50));
     cold.push(await answer(text));
     if (process.env.VERBOSE) console.error(text, cold[cold.length - 1].toFixed(1));
     warm.push(await answer(text));
@@ -75,18 +74,18 @@ async function measure(context, dir) {
 }
 
 (async () => {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'finder-bench-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium', headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--allow-file-access-from-files'],
-  });
+  const args = process.argv.slice(2);
+  let engine = 'chromium';
+  if (args[0] === '--engine') engine = args.splice(0, 2)[1];
+  const browser = await launchBrowser(engine);
+  const context = browser.context;
+  console.log(`engine: ${engine}`);
   console.log('| document base | words files | largest file bytes | words.js bytes | load words.js ms | load any file ms (max / median) | keystroke cold ms (max / median) | keystroke warm ms (max) |');
   console.log('|---|---:|---:|---:|---:|---:|---:|---:|');
   const f = (x) => x.toFixed(1);
-  for (const dir of process.argv.slice(2)) {
+  for (const dir of args) {
     const r = await measure(context, path.resolve(dir));
     console.log(`| ${dir} | ${r.files} | ${r.largest} | ${r.indexBytes} | ${f(r.loadIndex)} | ${f(r.loadMax)} / ${f(r.loadMedian)} | ${f(r.coldMax)} / ${f(r.coldMedian)} | ${f(r.warmMax)} |`);
   }
-  await context.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+  await browser.close();
 })();

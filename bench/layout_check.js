@@ -1,5 +1,6 @@
 #!/usr/bin/env node
-// Compares how headless Chromium lays out two versions of a page (e.g. one
+// Compares how a headless browser (Chromium, or Firefox ESR with
+// DOCBASE_BROWSERS=firefox) lays out two versions of a page (e.g. one
 // without and one with block markup): the position and size of every link
 // and span, the page height, document.body.innerText, and screenshots of the
 // first viewports. Prints what differs.
@@ -11,11 +12,11 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 
 const root = path.resolve(__dirname, '..');
-const { chromium } = require(path.join(root, 'tests', 'browser', 'node_modules', 'playwright-core'));
+const { launchBrowser, engineNames } = require(path.join(root, 'tests', 'browser', 'support'));
 
 async function facts(browser, file) {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
-  const page = await context.newPage();
+  const page = await browser.context.newPage();
+  await page.setViewport({ width: 1000, height: 800 });
   await page.goto(pathToFileURL(path.resolve(file)).href, { waitUntil: 'load', timeout: 120000 });
   const f = await page.evaluate(() => ({
     height: document.documentElement.scrollHeight,
@@ -28,9 +29,9 @@ async function facts(browser, file) {
   f.shots = [];
   for (let k = 0; k < 5; k++) {
     await page.evaluate((y) => window.scrollTo(0, y), k * 20000);
-    f.shots.push((await page.screenshot()).toString('base64'));
+    f.shots.push(Buffer.from(await page.screenshot()).toString('base64'));
   }
-  await context.close();
+  await page.close();
   return f;
 }
 
@@ -40,7 +41,7 @@ async function main() {
     process.stderr.write('usage: layout_check.js PLAIN.htm BLOCKED.htm\n');
     process.exit(2);
   }
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox', '--disable-gpu'] });
+  const browser = await launchBrowser(engineNames()[0]);
   const fa = await facts(browser, a);
   const fb = await facts(browser, b);
   await browser.close();

@@ -7,7 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-packages=(cmake ninja-build g++ libgtest-dev googletest chromium
+packages=(cmake ninja-build g++ libgtest-dev googletest chromium firefox-esr
           g++-mingw-w64-x86-64 wine64 groff-base python3 zip unzip man-db)
 need=()
 for pkg in "${packages[@]}"; do
@@ -49,5 +49,6 @@ if ! (cd "$browser" && node -e '
   process.exit(same ? 0 : 1);
 ' 2>/dev/null); then
   echo "== npm ci in tests/browser"
-  (cd "$browser" && npm ci --no-audit --no-fund)
+  # The tests drive Debian's browsers: puppeteer must not fetch one of its own.
+  (cd "$browser" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
 fi

@@ -11,6 +11,7 @@
 
 #include "common/numbers.h"
 #include "driver/driver.h"
+#include "params/output_params.h"
 #include "services/commands.h"
 #include "services/console.h"
 #include "services/page_layout.h"
@@ -27,7 +28,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view kUsage =
     "usage: docbase [-C DIR] [-y] [--address TEXT] [--program-name NAME] "
     "[--sort-chunk-lines N] [--sort-merge-width F] [--group-size N|auto] "
-    "[--block-lines N] [--page-bytes N] [--word-finder] [--no-word-finder] [--stats] [--keep-work] [-h] [--version]";
+    "[--block-lines N] [--page-bytes N] [--word-finder] [--no-word-finder] "
+    "[--highlight-color NAME] [--highlight-size N%] [--find-word yes|no] "
+    "[--stats] [--keep-work] [-h] [--version]";
 
 constexpr std::string_view kHelp[] = {
     "Indexes the UTF-8 texts in the subfolder txt_in of the program folder",
@@ -58,7 +61,7 @@ constexpr std::string_view kHelp[] = {
     "                         entries, so that browsers load large pages",
     "                         quickly (default 0: no blocks)",
     "  --page-bytes N         the byte budget of a page under --group-size auto",
-    "                         (default 4000000)",
+    "                         (default 1500000)",
     "  --word-finder          add a \"Find a word\" field to the all-words index",
     "                         and the contents page: typing shows the words",
     "                         that begin with the text, each linked to its",
@@ -66,6 +69,14 @@ constexpr std::string_view kHelp[] = {
     "                         htm_out); on under --group-size auto, which also",
     "                         begins each index part with links to every part",
     "  --no-word-finder       no such field, also under --group-size auto",
+    "  --highlight-color NAME the colour of a word reached through an index",
+    "                         link, one of those the parameter overview lists:",
+    "                         black, blue, brown, chartreuse, coral,",
+    "                         forestgreen, green, coralyellow, red (default red)",
+    "  --highlight-size N%    its size, one of 60%, 80%, 100%, 120%, 140%, 160%,",
+    "                         180%, 200% (default 140%)",
+    "  --find-word yes|no     no: the pages carry no occurrence blocks behind",
+    "                         their words (default yes)",
     "  --stats                print the time, bytes and working files of each phase",
     "  --keep-work            leave the working files and folders in place",
     "  -h, --help             show this help",
@@ -110,6 +121,35 @@ constexpr CountOption kCountOptions[] = {
     {"--block-lines", 0, &RunOptions::block_lines},
     {"--page-bytes", 1, &RunOptions::page_bytes},
 };
+
+// The options that choose a row of the parameter overview.
+struct ChoiceOption {
+  std::string_view name;
+  ParameterSection section;
+  std::string RunOptions::*field;
+};
+constexpr ChoiceOption kChoiceOptions[] = {
+    {"--highlight-color", ParameterSection::kFontColor, &RunOptions::highlight_color},
+    {"--highlight-size", ParameterSection::kFontSize, &RunOptions::highlight_size},
+    {"--find-word", ParameterSection::kFindWord, &RunOptions::find_word},
+};
+
+const ChoiceOption* FindChoiceOption(std::string_view arg) {
+  for (const ChoiceOption& option : kChoiceOptions) {
+    if (option.name == arg) return &option;
+  }
+  return nullptr;
+}
+
+// "one of a, b, c" for the choices of `section`.
+std::string ChoiceList(ParameterSection section) {
+  std::string list = "one of ";
+  for (std::string_view choice : ParameterChoices(section)) {
+    if (list.size() > 7) list += ", ";
+    list += choice;
+  }
+  return list;
+}
 
 const CountOption* FindCountOption(std::string_view arg) {
   for (const CountOption& option : kCountOptions) {
@@ -156,6 +196,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return Bad(std::move(result),
                    arg + " needs a whole number of at least " + Decimal(count->min));
       }
+    } else if (const ChoiceOption* choice = FindChoiceOption(arg)) {
+      std::string text;
+      std::string_view listed;
+      if (take(&text)) listed = FindParameterChoice(choice->section, text);
+      if (listed.empty()) {
+        return Bad(std::move(result), arg + " needs " + ChoiceList(choice->section));
+      }
+      options.*choice->field = std::string(listed);
     } else if (arg == "-h" || arg == "--help") {
       result.action = CommandLine::Action::kHelp;
       return result;

@@ -73,10 +73,106 @@ constexpr std::string_view kParameterLines[] = {
 constexpr std::string_view kPromptText =
     "web address for destination search (example: www.amazon.com) = ? ";
 
-// The selection-marker column of every row: no marker is ever placed.
+// The selection-marker column of a row that nobody chose.
 constexpr std::string_view kNoMarker = "   ";
 
+// The header line that opens `section` in the parameter file.
+std::string_view SectionHeader(ParameterSection section) {
+  switch (section) {
+    case ParameterSection::kFontColor:
+      return "====== FONT COLOR ======";
+    case ParameterSection::kFontSize:
+      return "====== FONT SIZE ======";
+    case ParameterSection::kFindWord:
+      return "====== FIND WORD MENU ======";
+  }
+  return "";
+}
+
+bool IsHeader(std::string_view line) { return line.rfind("======", 0) == 0; }
+
+// Which section a header row opens, read as the settling reads it: by the
+// words its lower-cased text contains.
+enum class Opens { kNone, kCodePage, kFontColor, kFontSize, kFindWord };
+
+Opens HeaderKind(std::string_view first) {
+  if (ContainsIgnoreCase(first, "code page")) return Opens::kCodePage;
+  if (ContainsIgnoreCase(first, "font color")) return Opens::kFontColor;
+  if (ContainsIgnoreCase(first, "font size")) return Opens::kFontSize;
+  if (ContainsIgnoreCase(first, "find word")) return Opens::kFindWord;
+  return Opens::kNone;
+}
+
 }  // namespace
+
+std::vector<std::string_view> ParameterChoices(ParameterSection section) {
+  std::vector<std::string_view> choices;
+  std::string_view header = SectionHeader(section);
+  bool inside = false;
+  for (std::string_view line : kParameterLines) {
+    if (IsHeader(line)) {
+      if (inside) break;
+      inside = line == header;
+    } else if (inside) {
+      choices.push_back(line);
+    }
+  }
+  return choices;
+}
+
+std::string_view FindParameterChoice(ParameterSection section, std::string_view text) {
+  for (std::string_view choice : ParameterChoices(section)) {
+    bool same = section == ParameterSection::kFontColor ? EqualsIgnoreCase(choice, text)
+                                                         : choice == text;
+    if (same) return choice;
+  }
+  return {};
+}
+
+void MarkChosenRows(const RunOptions& options, std::vector<ParameterRow>* table) {
+  Opens section = Opens::kNone;
+  for (ParameterRow& row : *table) {
+    Opens opens = HeaderKind(row.first);
+    if (opens != Opens::kNone && IsHeader(row.first)) {
+      section = opens;
+      continue;
+    }
+    const std::string* chosen = nullptr;
+    if (section == Opens::kFontColor) chosen = &options.highlight_color;
+    if (section == Opens::kFontSize) chosen = &options.highlight_size;
+    if (section == Opens::kFindWord) chosen = &options.find_word;
+    if (chosen != nullptr && !chosen->empty() && row.first == *chosen) {
+      row.third.assign(kChosenMarker);
+    }
+  }
+}
+
+OutputParams SettleParameters(const std::vector<ParameterRow>& table) {
+  OutputParams params;
+  bool color_flag = false;
+  bool size_flag = false;
+  bool find_flag = false;
+  for (const ParameterRow& row : table) {
+    // The flags switch on at their headers and stay on.
+    switch (HeaderKind(row.first)) {
+      case Opens::kFontColor: color_flag = true; break;
+      case Opens::kFontSize: size_flag = true; break;
+      case Opens::kFindWord: find_flag = true; break;
+      case Opens::kCodePage:
+      case Opens::kNone: break;
+    }
+    if (row.third != kChosenMarker) continue;
+    // A marked code page would not last: the pages are always UTF-8.
+    if (find_flag) {
+      params.find_word = row.first == "yes";
+    } else if (size_flag) {
+      params.font_size = row.first;
+    } else if (color_flag) {
+      params.font_color = row.first;
+    }
+  }
+  return params;
+}
 
 void RunAddressPrompt(RunState& state) {
   Console& console = *state.console;
@@ -177,12 +273,13 @@ void RunParameterFile(RunState& state) {
   console.Line("");
   console.Line("====== OVERVIEW/SELECT PARAMETERS ======");
   console.Line("");
+  MarkChosenRows(state.options, &table);
   for (size_t r = 0; r < table.size(); ++r) {
     console.Line(OverviewLine(static_cast<int>(r + 1), table[r]));
   }
 
-  // No row ever carries a selection marker, so the defaults are in force.
-  state.params = OutputParams();
+  // Without a chosen row the defaults are in force.
+  state.params = SettleParameters(table);
 }
 
 }  // namespace docbase

@@ -13,7 +13,11 @@ namespace docbase {
 
 /// The most bytes --group-size auto lets a key-word index, search or
 /// all-words index page have, as its estimate from the occurrence counts.
-inline constexpr uint64_t kAutoPageBytes = 4000000;
+/// Measured in Chromium and Firefox ESR: in blocks of 1000 lines, pages of
+/// this size load in at most three quarters of the time of a 2.4 MB reference
+/// page of short linked lines; at 4 MB the largest index parts took up to
+/// 1.8 times as long, at 2 MB up to as long.
+inline constexpr uint64_t kAutoPageBytes = 1500000;
 /// Lines per block that --group-size auto uses when --block-lines is not
 /// given.
 inline constexpr long kAutoBlockLines = 1000;

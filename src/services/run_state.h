@@ -66,6 +66,11 @@ struct RunOptions {
   bool word_finder = false;
   /// --no-word-finder: none, also under --group-size auto.
   bool no_word_finder = false;
+  /// --highlight-color, --highlight-size, --find-word: the rows of the
+  /// parameter overview the user chose, as listed there; empty = none.
+  std::string highlight_color;
+  std::string highlight_size;
+  std::string find_word;
 };
 
 /// The largest page a writer wrote, for the hint at the results screen.

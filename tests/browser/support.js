@@ -1,6 +1,9 @@
-// Shared pieces of the browser tests: where the document base lies, a small
-// static web server for it on the loopback address, headless Chromium with a
-// fresh profile, and readers that take facts out of the rendered pages.
+// Shared pieces of the browser tests: where the document base lies, the two
+// browser engines the tests run in (Debian's Chromium over CDP and Firefox ESR
+// over WebDriver BiDi, both driven by puppeteer-core, each with a fresh
+// profile), and readers that take facts out of the rendered pages. The pages
+// are opened from disk (file://), as a reader opens a document base; a small
+// static web server is there for tests that need one.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -8,10 +11,8 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const { chromium } = require('playwright-core');
-
-/// The browser the tests drive; Debian's package puts it here.
-const CHROMIUM = '/usr/bin/chromium';
+const { pathToFileURL } = require('node:url');
+const puppeteer = require('puppeteer-core');
 
 const CHROMIUM_ARGS = [
   '--headless',
@@ -23,6 +24,28 @@ const CHROMIUM_ARGS = [
   '--disable-sync',
   '--disable-quic',
 ];
+
+/// The engines the tests run in, by the names DOCBASE_BROWSERS uses; Debian's
+/// packages put the browsers at these paths.
+const ENGINES = {
+  chromium: { browser: 'chrome', executablePath: '/usr/bin/chromium', debian: 'chromium', args: CHROMIUM_ARGS },
+  firefox: { browser: 'firefox', executablePath: '/usr/bin/firefox-esr', debian: 'firefox-esr', args: [] },
+};
+
+/// The engines to test in: DOCBASE_BROWSERS (a comma-separated list of
+/// "chromium" and "firefox"), or both.
+function engineNames() {
+  const names = (process.env.DOCBASE_BROWSERS || 'chromium,firefox')
+      .split(',').map((n) => n.trim()).filter((n) => n);
+  for (const n of names) {
+    assert.ok(ENGINES[n], `DOCBASE_BROWSERS: unknown engine "${n}" (chromium, firefox)`);
+  }
+  return names;
+}
+
+/// How long one step (a navigation, a wait, a click) may take before a test
+/// fails.
+const STEP_TIMEOUT_MS = 10000;
 
 /// The folder holding the generated document base: DOCBASE_HTM_OUT, or the
 /// output of scripts/sample.sh. Fails (never skips) when it is missing.
@@ -91,25 +114,61 @@ async function startServer(root) {
   };
 }
 
-/// Starts headless Chromium with a fresh profile folder. Resolves to
-/// { context, close }; close() ends the browser and removes the profile.
-async function launchBrowser() {
-  assert.ok(fs.existsSync(CHROMIUM),
-      `${CHROMIUM} is missing: apt-get install -y chromium`);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'docbase-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
+/// Starts the engine `name` ("chromium" or "firefox") headless with a fresh
+/// profile folder. Resolves to { engine, browser, context, close }: `context`
+/// opens pages (newPage()) and reports every page that appears, popups
+/// included (on('page', f), off('page', f)); close() ends the browser and
+/// removes the profile.
+async function launchBrowser(name = 'chromium') {
+  const engine = ENGINES[name];
+  assert.ok(engine, `unknown engine ${name}`);
+  assert.ok(fs.existsSync(engine.executablePath),
+      `${engine.executablePath} is missing: apt-get install -y ${engine.debian}`);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `docbase-${name}-`));
+  const browser = await puppeteer.launch({
+    browser: engine.browser,
+    executablePath: engine.executablePath,
     headless: true,
-    args: CHROMIUM_ARGS,
+    userDataDir: profile,
+    args: engine.args,
+    protocolTimeout: 60000,
   });
-  context.setDefaultTimeout(5000);
+  const listeners = new Set();
+  const seen = new WeakSet();
+  const announce = (page) => {
+    if (!page || seen.has(page)) return;
+    seen.add(page);
+    page.setDefaultTimeout(STEP_TIMEOUT_MS);
+    page.setDefaultNavigationTimeout(STEP_TIMEOUT_MS);
+    for (const f of listeners) f(page);
+  };
+  browser.on('targetcreated', (target) => {
+    if (target.type() === 'page') target.page().then(announce, () => {});
+  });
+  const context = {
+    newPage: async () => {
+      const page = await browser.newPage();
+      announce(page);
+      return page;
+    },
+    on: (event, f) => { if (event === 'page') listeners.add(f); },
+    off: (event, f) => { if (event === 'page') listeners.delete(f); },
+  };
   return {
+    name,
+    browser,
     context,
     close: async () => {
-      await context.close();
+      await browser.close();
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+/// The address of the folder `dir` for the browser: file://.../ (a page's
+/// address is this followed by its file name).
+function baseUrl(dir) {
+  return pathToFileURL(dir).href.replace(/\/?$/, '/');
 }
 
 /// Collects the script errors of `page` into `list`: uncaught exceptions and
@@ -122,18 +181,69 @@ function watchErrors(page, list = []) {
   return list;
 }
 
-/// Navigates by clicking `locator` and waits until the new document has
-/// loaded.
-async function clickAndLoad(page, locator) {
-  await Promise.all([page.waitForEvent('load'), locator.click()]);
+/// Navigates by clicking `link` (an element handle, or a CSS selector of
+/// the first element to click) and waits until the new document has loaded.
+async function clickAndLoad(page, link) {
+  const element = typeof link === 'string' ? await page.$(link) : link;
+  assert.ok(element, `nothing to click: ${link}`);
+  await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), element.click()]);
 }
 
-/// Double-clicks the word span `locator` and resolves to the window it opens,
-/// loaded.
-async function doubleClickWord(page, locator) {
-  const [popup] = await Promise.all([page.waitForEvent('popup'), locator.dblclick()]);
-  await popup.waitForLoadState('load');
-  return popup;
+/// Clicks `link`, a link to an anchor of the same page, and waits until the
+/// address ends with `hash`.
+async function clickToHash(page, link, hash) {
+  await link.click();
+  await page.waitForFunction((h) => location.hash === h, {}, hash);
+}
+
+/// Double-clicks the word span `span` (an element handle) and resolves to the
+/// window it opens, loaded.
+async function doubleClickWord(page, span) {
+  const popup = new Promise((resolve) => page.once('popup', resolve));
+  await span.click({ count: 2 });
+  const opened = await popup;
+  opened.setDefaultTimeout(STEP_TIMEOUT_MS);
+  await opened.waitForFunction(
+      () => location.href !== 'about:blank' && document.readyState === 'complete');
+  return opened;
+}
+
+/// The first word span on `page` whose text is exactly `word`, as an element
+/// handle, or null.
+async function wordSpan(page, word) {
+  const handle = await page.evaluateHandle((word) =>
+    [...document.querySelectorAll('span[ondblclick]')].find((e) => e.textContent === word) || null,
+  word);
+  return handle.asElement();
+}
+
+/// The links on `page` (or inside the element `scope`) whose text, without
+/// blanks at its ends, is `text` (a string, or a RegExp the text must match),
+/// as element handles in page order.
+async function linksNamed(page, text, scope = null) {
+  const pattern = text instanceof RegExp ? { source: text.source, flags: text.flags } : null;
+  const list = await page.evaluateHandle((scope, text, pattern) => {
+    const re = pattern ? new RegExp(pattern.source, pattern.flags) : null;
+    const links = [...(scope || document).querySelectorAll('a')];
+    return links.filter((a) => {
+      const t = a.textContent.trim();
+      return re ? re.test(t) : t === text;
+    });
+  }, scope, pattern ? '' : text, pattern);
+  const handles = [];
+  for (const h of (await list.getProperties()).values()) {
+    const e = h.asElement();
+    if (e) handles.push(e);
+  }
+  await list.dispose();
+  return handles;
+}
+
+/// Waits until `f` (run in the page with `args`) returns a true value and
+/// resolves to that value.
+async function waitFor(page, f, ...args) {
+  const handle = await page.waitForFunction(f, { polling: 50 }, ...args);
+  return handle.jsonValue();
 }
 
 /// The file name of a page's address, without folder and fragment.
@@ -175,19 +285,35 @@ async function highlightReport(page, key) {
 
 const RED = 'rgb(255, 0, 0)';
 
+/// The computed colour of each colour name the overview offers, as a browser
+/// reports it.
+const COLORS = {
+  black: 'rgb(0, 0, 0)',
+  blue: 'rgb(0, 0, 255)',
+  brown: 'rgb(165, 42, 42)',
+  chartreuse: 'rgb(127, 255, 0)',
+  coral: 'rgb(255, 127, 80)',
+  forestgreen: 'rgb(34, 139, 34)',
+  green: 'rgb(0, 128, 0)',
+  red: RED,
+};
+
 /// Asserts that on `page` every word with id `key` (at least `minimum` of them)
-/// is red, 140 % and bold with its occurrence block shown, and that no other
-/// word or block is.
-async function assertHighlighted(page, key, minimum = 1) {
+/// is highlighted (by default red, 140 % and bold) with its occurrence block
+/// shown, and that no other word or block is. `look` gives the colour (as the
+/// browser computes it) and the size in per cent that the pages were made
+/// with, and blocks: false for pages made without occurrence blocks.
+async function assertHighlighted(page, key, minimum = 1, look = {}) {
+  const { color = RED, size = 140, blocks = true } = look;
   const r = await highlightReport(page, key);
   assert.ok(r.keyWords.length >= minimum,
       `${page.url()}: ${r.keyWords.length} word(s) with id ${key}, expected >= ${minimum}`);
   for (const w of r.keyWords) {
-    assert.deepEqual([w.color, w.size, w.weight], [RED, 140, '700'],
+    assert.deepEqual([w.color, w.size, w.weight], [color, size, '700'],
         `${page.url()}: "${w.text}" is not highlighted`);
   }
-  assert.equal(r.keyBlocks.length, r.keyWords.length,
-      `${page.url()}: one occurrence block per word`);
+  assert.equal(r.keyBlocks.length, blocks ? r.keyWords.length : 0,
+      `${page.url()}: ${blocks ? 'one occurrence block per word' : 'no occurrence blocks'}`);
   for (const b of r.keyBlocks) {
     assert.ok(b.display !== 'none' && b.shown,
         `${page.url()}: occurrence block "${b.text}" is not shown`);
@@ -248,6 +374,15 @@ async function readAllIndexEntries(context, base, dir) {
 
 module.exports = {
   RED,
+  COLORS,
+  ENGINES,
+  STEP_TIMEOUT_MS,
+  engineNames,
+  baseUrl,
+  clickToHash,
+  wordSpan,
+  linksNamed,
+  waitFor,
   htmOutDir,
   listPages,
   listNumberedPages,

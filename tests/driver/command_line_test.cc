@@ -92,5 +92,45 @@ TEST(CommandLineTest, FirstHelpVersionOrProblemDecides) {
   }
 }
 
+TEST(CommandLineTest, OutputParameterChoices) {
+  const std::string colors =
+      "one of black, blue, brown, chartreuse, coral, forestgreen, green, coralyellow, red";
+  const std::string sizes = "one of 60%, 80%, 100%, 120%, 140%, 160%, 180%, 200%";
+  struct Case {
+    std::vector<std::string> args;
+    const char* color;  // as stored: the listed spelling
+    const char* size;
+    const char* find_word;
+    std::string problem;
+  } cases[] = {
+      {{}, "", "", "", ""},
+      {{"--highlight-color", "blue"}, "blue", "", "", ""},
+      {{"--highlight-color=ForestGreen"}, "forestgreen", "", "", ""},  // colours case-blind
+      {{"--highlight-color", "coralyellow"}, "coralyellow", "", "", ""},
+      {{"--highlight-size", "60%"}, "", "60%", "", ""},
+      {{"--highlight-size=200%", "--find-word", "no"}, "", "200%", "no", ""},
+      {{"--find-word=yes"}, "", "", "yes", ""},
+      {{"--highlight-color", "blue", "--highlight-color", "red"}, "red", "", "", ""},
+      {{"--highlight-color", "purple"}, "", "", "", "--highlight-color needs " + colors},
+      {{"--highlight-color"}, "", "", "", "--highlight-color needs " + colors},
+      {{"--highlight-color", ""}, "", "", "", "--highlight-color needs " + colors},
+      {{"--highlight-color", "red "}, "", "", "", "--highlight-color needs " + colors},
+      {{"--highlight-size", "140"}, "", "", "", "--highlight-size needs " + sizes},
+      {{"--highlight-size", "150%"}, "", "", "", "--highlight-size needs " + sizes},
+      {{"--find-word", "off"}, "", "", "", "--find-word needs one of yes, no"},
+      {{"--find-word", "NO"}, "", "", "", "--find-word needs one of yes, no"},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = ParseCommandLine(c.args);
+    std::string what = c.args.empty() ? "(none)" : c.args.back();
+    EXPECT_EQ(line.problem, c.problem) << what;
+    EXPECT_EQ(line.action, c.problem.empty() ? Action::kRun : Action::kBadUsage) << what;
+    if (!c.problem.empty()) continue;
+    EXPECT_EQ(line.options.highlight_color, c.color) << what;
+    EXPECT_EQ(line.options.highlight_size, c.size) << what;
+    EXPECT_EQ(line.options.find_word, c.find_word) << what;
+  }
+}
+
 }  // namespace
 }  // namespace docbase

@@ -237,5 +237,113 @@ TEST(ParameterFile, PhasePrintsTheOverviewAndSettlesTheDefaults) {
             console.output().find("\r\n 22           red")) << console.output();
 }
 
+// The table as written, with `marked` (row numbers) carrying the marker.
+std::vector<ParameterRow> TableMarked(const TempDir& dir, std::vector<int> marked) {
+  std::string path = dir.File("publisher_para.txt");
+  WriteParameterFile(path);
+  std::vector<ParameterRow> table = ReadParameterTable(path);
+  for (int row : marked) table[row - 1].third = "--->";
+  return table;
+}
+
+TEST(ParameterSettling, MarkedRowsSupplyTheValuesOfTheirSections) {
+  TempDir dir;
+  struct Case {
+    std::vector<int> marked;
+    const char* color;
+    const char* size;
+    bool find_word;
+  } cases[] = {
+      {{}, "red", "140%", true},                      // the defaults
+      {{15}, "blue", "140%", true},                   // a colour
+      {{24}, "red", "60%", true},                     // a size
+      {{34}, "red", "140%", false},                   // a chosen off stays off
+      {{33}, "red", "140%", true},
+      {{21, 31, 34}, "coralyellow", "200%", false},
+      {{14, 22}, "red", "140%", true},                // the later mark of a section wins
+      {{2}, "red", "140%", true},                     // a code page never lasts
+  };
+  for (const Case& c : cases) {
+    OutputParams params = SettleParameters(TableMarked(dir, c.marked));
+    std::string what = ::testing::PrintToString(c.marked);
+    EXPECT_EQ("UTF-8", params.code_page) << what;
+    EXPECT_EQ(c.color, params.font_color) << what;
+    EXPECT_EQ(c.size, params.font_size) << what;
+    EXPECT_EQ(c.find_word, params.find_word) << what;
+  }
+}
+
+TEST(ParameterSettling, OptionsMarkTheirRowsOnly) {
+  TempDir dir;
+  struct Case {
+    std::string color, size, find_word;
+    std::vector<int> marked;
+  } cases[] = {
+      {"", "", "", {}},
+      {"blue", "", "", {15}},
+      {"red", "200%", "no", {22, 31, 34}},
+      {"", "100%", "yes", {26, 33}},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.highlight_color = c.color;
+    options.highlight_size = c.size;
+    options.find_word = c.find_word;
+    std::vector<ParameterRow> table = TableMarked(dir, {});
+    MarkChosenRows(options, &table);
+    std::vector<int> marked;
+    for (size_t r = 0; r < table.size(); ++r) {
+      if (table[r].third == "--->") marked.push_back(static_cast<int>(r + 1));
+      else EXPECT_EQ("   ", table[r].third);
+    }
+    EXPECT_EQ(c.marked, marked) << c.color << c.size << c.find_word;
+  }
+}
+
+TEST(ParameterSettling, ChoicesAreTheListedOnes) {
+  EXPECT_EQ(9u, ParameterChoices(ParameterSection::kFontColor).size());
+  EXPECT_EQ(8u, ParameterChoices(ParameterSection::kFontSize).size());
+  EXPECT_EQ((std::vector<std::string_view>{"yes", "no"}),
+            ParameterChoices(ParameterSection::kFindWord));
+  EXPECT_EQ("coral", FindParameterChoice(ParameterSection::kFontColor, "CORAL"));
+  EXPECT_EQ("", FindParameterChoice(ParameterSection::kFontColor, "cora"));
+  EXPECT_EQ("", FindParameterChoice(ParameterSection::kFontColor, "60%"));
+  EXPECT_EQ("60%", FindParameterChoice(ParameterSection::kFontSize, "60%"));
+  EXPECT_EQ("", FindParameterChoice(ParameterSection::kFindWord, "Yes"));
+}
+
+TEST(ParameterFile, PhaseShowsAndSettlesTheChosenRows) {
+  TempDir dir;
+  ScriptedConsole console;
+  RunState state;
+  state.console = &console;
+  state.options.highlight_color = "green";
+  state.options.highlight_size = "80%";
+  state.options.find_word = "no";
+  {
+    ScopedCwd cwd(dir.path());
+    RunParameterFile(state);
+  }
+  EXPECT_EQ("UTF-8", state.params.code_page);
+  EXPECT_EQ("green", state.params.font_color);
+  EXPECT_EQ("80%", state.params.font_size);
+  EXPECT_FALSE(state.params.find_word);
+  // The marker stands in the third column of the chosen rows, nowhere else;
+  // the parameter file itself is as always.
+  auto b = [](int n) { return std::string(n, ' '); };
+  const std::string& out = console.output();
+  for (const std::string& row : {" 20" + b(11) + "green" + b(9) + " " + b(13) + "--->\r\n",
+                                 " 25" + b(11) + "80%" + b(11) + " " + b(13) + "--->\r\n",
+                                 " 34" + b(11) + "no" + b(12) + " " + b(13) + "--->\r\n"}) {
+    EXPECT_NE(std::string::npos, out.find(row)) << row;
+  }
+  size_t markers = 0;
+  for (size_t at = out.find("--->"); at != std::string::npos; at = out.find("--->", at + 1)) {
+    ++markers;
+  }
+  EXPECT_EQ(3u, markers);
+  EXPECT_EQ(45u, ReadCrlfLines(dir.File("publisher_para.txt")).size());
+}
+
 }  // namespace
 }  // namespace docbase
