@@ -17,15 +17,13 @@ namespace {
 using docbase_test::PairSpec;
 using Counts = std::vector<std::pair<uint32_t, uint64_t>>;
 
-std::string Text(const PairRecord &p) {
-  return std::to_string(p.key) + "/" + std::to_string(p.page) + "/" +
-         std::to_string(p.count) + "/" + std::to_string(p.number) + "/" +
-         std::string(p.word);
+std::string Text(const PairRecord& p) {
+  return std::to_string(p.key) + "/" + std::to_string(p.page) + "/" + std::to_string(p.count) +
+         "/" + std::to_string(p.number) + "/" + std::string(p.word);
 }
-std::string Text(const PairSpec &p) {
-  return std::to_string(p.key) + "/" + std::to_string(p.page) + "/" +
-         std::to_string(p.count) + "/" + std::to_string(p.number) + "/" +
-         p.word;
+std::string Text(const PairSpec& p) {
+  return std::to_string(p.key) + "/" + std::to_string(p.page) + "/" + std::to_string(p.count) +
+         "/" + std::to_string(p.number) + "/" + p.word;
 }
 
 // With thousands of groups each group's buffer is small, so the pairs of a
@@ -35,15 +33,14 @@ std::string Text(const PairSpec &p) {
 // in any order. So also when the buffers together may hold a few pairs
 // only, or one, and every buffer goes to the spool that often.
 TEST(GroupPairsTest, EachGroupsPairsInOrderAcrossChunks) {
-  for (const char *budget : {"", "5000", "1"}) {
+  for (const char* budget : {"", "5000", "1"}) {
     SCOPED_TRACE(std::string("budget ") + budget);
     docbase_test::ScopedEnv env("DOCBASE_SPOOL_BYTES", budget);
     docbase_test::TempDir dir;
     const long groups = 5000;
     // Page p is in group p + 1; the last page has no group.
     std::vector<uint32_t> group_of_page(groups + 1, 0);
-    for (uint32_t p = 0; p < groups; ++p)
-      group_of_page[p] = p + 1;
+    for (uint32_t p = 0; p < groups; ++p) group_of_page[p] = p + 1;
     std::vector<PairSpec> pairs;
     for (uint32_t k = 0; k < 300; ++k) {
       std::string word = "w" + std::to_string(k) + std::string(60, 'x');
@@ -54,24 +51,19 @@ TEST(GroupPairsTest, EachGroupsPairsInOrderAcrossChunks) {
     const std::string pair_file = dir.File("pairs.bin");
     docbase_test::WritePairFile(pair_file, pairs);
     GroupPairs group_pairs;
-    ASSERT_TRUE(
-        group_pairs
-            .Build(pair_file, dir.File("spool.bin"), group_of_page, groups)
-            .ok());
+    ASSERT_TRUE(group_pairs.Build(pair_file, dir.File("spool.bin"), group_of_page, groups).ok());
 
     GroupPairs::Reader reader(group_pairs);
     for (long g : {2L, 1L, 5000L, 13L, 3L, 2L}) {
       std::vector<std::string> want, got;
-      for (const PairSpec &p : pairs) {
-        if (p.page < groups &&
-            group_of_page[p.page] == static_cast<uint32_t>(g)) {
+      for (const PairSpec& p : pairs) {
+        if (p.page < groups && group_of_page[p.page] == static_cast<uint32_t>(g)) {
           want.push_back(Text(p));
         }
       }
       reader.Open(g);
       PairRecord p;
-      while (reader.Next(&p))
-        got.push_back(Text(p));
+      while (reader.Next(&p)) got.push_back(Text(p));
       EXPECT_TRUE(reader.status().ok());
       EXPECT_EQ(got, want) << "group " << g;
     }
@@ -107,7 +99,7 @@ TEST(KeyGroupReaderTest, GroupsAndForeignLines) {
       {9, "gamma", {{2, 1}}, {{1, 1}}},
   };
   KeyGroups key;
-  for (const Want &w : wants) {
+  for (const Want& w : wants) {
     ASSERT_TRUE(keys.Next(&key));
     EXPECT_EQ(key.key, w.key);
     EXPECT_EQ(key.word, w.word);
@@ -125,11 +117,9 @@ TEST(KeyGroupReaderTest, ForeignLinesAmongManyGroups) {
   docbase_test::TempDir dir;
   // 1000 pages, two a group: page p is in group p / 2 + 1.
   std::vector<uint32_t> group_of_page(1000);
-  for (uint32_t p = 0; p < 1000; ++p)
-    group_of_page[p] = p / 2 + 1;
+  for (uint32_t p = 0; p < 1000; ++p) group_of_page[p] = p / 2 + 1;
   std::vector<PairSpec> pairs;
-  for (uint32_t p = 0; p < 1000; ++p)
-    pairs.push_back({0, p, 1, p + 1, "every"});
+  for (uint32_t p = 0; p < 1000; ++p) pairs.push_back({0, p, 1, p + 1, "every"});
   pairs.push_back({7, 10, 2, 1, "seven"});
   pairs.push_back({7, 11, 3, 3, "seven"});
   pairs.push_back({8, 3, 4, 1, "eight"});
@@ -137,24 +127,22 @@ TEST(KeyGroupReaderTest, ForeignLinesAmongManyGroups) {
   const std::string pair_file = dir.File("pairs.bin");
   docbase_test::WritePairFile(pair_file, pairs);
   const std::vector<ForeignLine> foreign = {
-      {0, 999}, {0, 0},  {0, 1},   {0, 500}, // groups 500, 1, 1, 251
-      {7, 998}, {7, 20}, {7, 999}, {7, 10},  // 500, 11, 500 apart; 6 own
-      {12, 5},                               // key 12 has no pair
-      {20, 1}};                              // group 1, own
+      {0, 999}, {0, 0},  {0, 1},   {0, 500},  // groups 500, 1, 1, 251
+      {7, 998}, {7, 20}, {7, 999}, {7, 10},   // 500, 11, 500 apart; 6 own
+      {12, 5},                                // key 12 has no pair
+      {20, 1}};                               // group 1, own
   const std::string foreign_file = dir.File("foreign.bin");
   {
     BinaryWriter out;
     ASSERT_TRUE(out.Open(foreign_file));
-    for (const ForeignLine &f : foreign)
-      WriteForeignLine(out, f);
+    for (const ForeignLine& f : foreign) WriteForeignLine(out, f);
     ASSERT_TRUE(out.Close().ok());
   }
   Counts every;
-  for (uint32_t g = 1; g <= 500; ++g)
-    every.push_back({g, 2});
-  every[0].second = 4;   // group 1: pages 0 and 1, and two lines
-  every[250].second = 3; // group 251: page 500's line
-  every[499].second = 3; // group 500: page 999's line
+  for (uint32_t g = 1; g <= 500; ++g) every.push_back({g, 2});
+  every[0].second = 4;    // group 1: pages 0 and 1, and two lines
+  every[250].second = 3;  // group 251: page 500's line
+  every[499].second = 3;  // group 500: page 999's line
   struct Want {
     uint32_t key;
     Counts groups, named_only;
@@ -166,7 +154,7 @@ TEST(KeyGroupReaderTest, ForeignLinesAmongManyGroups) {
   };
   KeyGroupReader keys(pair_file, group_of_page, foreign_file);
   KeyGroups key;
-  for (const Want &w : wants) {
+  for (const Want& w : wants) {
     ASSERT_TRUE(keys.Next(&key));
     EXPECT_EQ(key.key, w.key);
     EXPECT_EQ(key.groups, w.groups) << w.key;
@@ -176,5 +164,5 @@ TEST(KeyGroupReaderTest, ForeignLinesAmongManyGroups) {
   EXPECT_TRUE(keys.status().ok());
 }
 
-} // namespace
-} // namespace docbase
+}  // namespace
+}  // namespace docbase
