@@ -4,6 +4,10 @@
 #
 #   bench/memory.sh [EXE]     (default: build/release/docbase)
 #
+# wall_s is the run's wall time, cpu_s its user and system time (steadier on
+# a shared machine), awi_s the all-words index phase (--stats). ONLY="a b"
+# runs the rows named a and b only.
+#
 #   keynames       one text of 3,000,000 words "zid99999999" (each holds the
 #                  text of a key that does not exist), ten a line
 #   keynames-auto  the same under --group-size auto
@@ -56,23 +60,25 @@ run() {
   /usr/bin/time -v -o "$work/time.txt" "$exe" -C "$dir" --yes --address "" --stats "$@" \
     </dev/null >/dev/null 2>"$work/stats.txt"
   t1=$(date +%s.%N)
-  local mem wall words awi
+  local mem wall cpu awi
   mem=$(awk '/Maximum resident/ {printf "%.0f", $6/1024}' "$work/time.txt")
+  cpu=$(awk '/User time|System time/ {s += $NF} END {printf "%.2f", s}' "$work/time.txt")
   wall=$(echo "$t1 - $t0" | bc -l)
   awi=$(awk '$1=="all-words" {print $3}' "$work/stats.txt")
-  printf '%-14s %-22s %9.2f %9s %9s\n' "$name" "$*" "$wall" "$mem" "${awi:--}"
+  printf '%-14s %-22s %9.2f %9s %9s %9s\n' "$name" "$*" "$wall" "$cpu" "$mem" "${awi:--}"
   rm -rf "$dir"
 }
 
-printf '%-14s %-22s %9s %9s %9s\n' collection options wall_s peak_MiB awi_s
+printf '%-14s %-22s %9s %9s %9s %9s\n' collection options wall_s cpu_s peak_MiB awi_s
 for c in keynames oneword tiny naming plain; do make_collection "$c"; done
-run keynames "$work/in-keynames"
-run keynames-auto "$work/in-keynames" --group-size auto
-run oneword-auto "$work/in-oneword" --group-size auto
-run tiny-g2 "$work/in-tiny" --group-size 2
-run naming-g2 "$work/in-naming" --group-size 2
-run plain-g2 "$work/in-plain" --group-size 2
+want() { [ -z "${ONLY:-}" ] || [[ " $ONLY " == *" $1 "* ]]; }
+want keynames && run keynames "$work/in-keynames"
+want keynames-auto && run keynames-auto "$work/in-keynames" --group-size auto
+want oneword-auto && run oneword-auto "$work/in-oneword" --group-size auto
+want tiny-g2 && run tiny-g2 "$work/in-tiny" --group-size 2
+want naming-g2 && run naming-g2 "$work/in-naming" --group-size 2
+want plain-g2 && run plain-g2 "$work/in-plain" --group-size 2
 for c in ${COLLECTIONS-brown brown10 syn100}; do
-  [ -d "$data/$c" ] && run "$c" "$data/$c"
+  if [ -d "$data/$c" ] && want "$c"; then run "$c" "$data/$c"; fi
 done
 exit 0

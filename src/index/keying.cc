@@ -121,7 +121,7 @@ class KeyLineBuffer {
   size_t budget_ = 1;
   std::vector<Entry> mem_;
   uint64_t filed_ = 0;
-  BinaryWriter out_{256 * 1024};
+  BinaryWriter out_{64 * 1024};
 };
 
 // A line naming a key, as the naming sort hands it back.
@@ -469,8 +469,8 @@ class Keying {
   uint32_t named_ = 0;
   bool held_ = false;
   std::string held_path_, named_path_;
-  BinaryWriter held_out_{256 * 1024};
-  BinaryWriter named_out_{64 * 1024};
+  BinaryWriter held_out_{64 * 1024};
+  BinaryWriter named_out_{16 * 1024};
   std::unique_ptr<WordSorter> naming_;
 };
 
