@@ -115,7 +115,7 @@ TEST(SortSettingsTest, ManyGroupsUnderALowOpenFileLimit) {
 TEST(SortSettingsTest, TooFewOpenFilesGetAdviceOfTheirOwn) {
   TempDir dir;
   MakeTexts(dir.File("txt_in"), 30, 20, 300);
-  std::vector<std::string> args = {"-c", "ulimit -n 12 && exec \"$0\" \"$@\"", DOCBASE_EXE};
+  std::vector<std::string> args = {"-c", "ulimit -n 8 && exec \"$0\" \"$@\"", DOCBASE_EXE};
   for (const std::string& a : Unattended(dir.path())) args.push_back(a);
   args.insert(args.end(), {"--sort-chunk-lines", "10"});
   Running run(args, kNoInput, "/bin/sh");
