@@ -28,6 +28,17 @@ class ScopedCwd {
   std::string old_;
 };
 
+/// Sets an environment variable for the lifetime of the object (programs
+/// the test starts meanwhile inherit it), then removes it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const std::string& name, const std::string& value);
+  ~ScopedEnv();
+
+ private:
+  std::string name_;
+};
+
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);

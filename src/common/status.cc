@@ -33,6 +33,9 @@ FailureCause CauseOfErrno(int error) {
       return FailureCause::kMissing;
     case EEXIST:
       return FailureCause::kExists;
+    case EMFILE:
+    case ENFILE:
+      return FailureCause::kTooManyFiles;
     default:
       return FailureCause::kOther;
   }
@@ -63,6 +66,8 @@ FailureCause CauseOf(const std::error_code& ec) {
       case ERROR_FILE_EXISTS:
       case ERROR_ALREADY_EXISTS:
         return FailureCause::kExists;
+      case ERROR_TOO_MANY_OPEN_FILES:
+        return FailureCause::kTooManyFiles;
       default:
         return FailureCause::kOther;
     }
@@ -122,6 +127,10 @@ std::string_view AdviceFor(FailureCause cause) {
     case FailureCause::kTooLarge:
       return "Split the texts of txt_in into smaller collections, each in a "
              "program folder of its own, then start the program again.";
+    case FailureCause::kTooManyFiles:
+      return "The system allows the program too few open files: raise the "
+             "limit (ulimit -n) or give a smaller --sort-merge-width, then "
+             "start the program again.";
     default:
       return "Free some room or fix the folder's rights, then start the "
              "program again.";

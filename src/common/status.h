@@ -21,6 +21,7 @@ enum class FailureCause {
   kNoMatch,      ///< a pattern matched nothing (a "del" of nothing)
   kExists,       ///< the name is taken already (an "md" of a folder there)
   kTooLarge,     ///< the texts are more than one run can index
+  kTooManyFiles, ///< the limit of open files is reached
 };
 
 /// The kind of a C runtime error number (errno).

@@ -266,10 +266,10 @@ struct Core {
   OccurrenceStore store;
   WordSorter sorter;
   KeyingInput keying;
-  std::vector<ForeignLine> foreign;
   PageGroups groups;
   GroupPairs group_pairs;
   const std::string pair_file = WorkPath("pairs.bin");
+  const std::string foreign_file = WorkPath("foreign.bin");
 };
 
 // Word extraction to the per-group lists. True when the run ends here.
@@ -291,12 +291,12 @@ bool RunIndexing(RunState& state, PhaseRunner& run, Core& core) {
          run.Step("keying",
                   [&] {
                     Status s = KeyOccurrences(core.keying, core.sorter, core.store,
-                                              core.pair_file, &core.foreign);
+                                              core.pair_file, core.foreign_file);
                     if (!s.ok()) return EndRun(s);
                     Progress(state, 30);
                     return Flow::Go();
                   }) ||
-         run.Step("page groups", [&] { return RunPageGroups(state, core.store, &core.groups); }) ||
+         run.Step("page groups", [&] { return RunPageGroups(state, core.store, core.pair_file, &core.groups); }) ||
          run.Step("group lists", [&] {
            Status s = core.group_pairs.Build(core.pair_file, WorkPath("group_pairs.bin"),
                                              core.groups.group_of_page, core.groups.count());
@@ -305,7 +305,7 @@ bool RunIndexing(RunState& state, PhaseRunner& run, Core& core) {
            // The all-words index is cut into parts before the pages that
            // link to it are written.
            if (state.options.group_size_auto) {
-             KeyGroupReader keys(core.pair_file, core.groups.group_of_page, core.foreign);
+             KeyGroupReader keys(core.pair_file, core.groups.group_of_page, core.foreign_file);
              s = PlanAllWordsIndexParts(state, keys, AutoPageBytes(state.options));
              if (!s.ok()) return EndRun(s);
            }
@@ -329,7 +329,7 @@ bool RunOutput(RunState& state, PhaseRunner& run, Core& core) {
                   [&] { return RunAllGroupsKeyOrder(state, core.store.records()); }) ||
          run.Step("all-words index",
                   [&] {
-                    KeyGroupReader keys(core.pair_file, core.groups.group_of_page, core.foreign);
+                    KeyGroupReader keys(core.pair_file, core.groups.group_of_page, core.foreign_file);
                     Status s = WriteAllWordsIndex(state, keys);
                     if (!s.ok()) return EndRun(s);
                     return Flow::Go();

@@ -14,7 +14,9 @@
 namespace docbase {
 
 /// Each group's share of the pair file, spooled into one file in chunks, so
-/// that any number of groups costs one pass and bounded memory.
+/// that any number of groups costs one pass and bounded memory: the groups'
+/// buffers together hold at most a budget of bytes, and a flush writes each
+/// buffer as a chunk of its group.
 class GroupPairs {
  public:
   /// Reads `pair_file` and spools every pair under the group of its page.
@@ -54,22 +56,36 @@ struct KeyGroups {
   std::vector<std::pair<uint32_t, uint64_t>> named_only;
 };
 
-/// Reads the keys in key order from the pair file.
+/// Reads the keys in key order from the pair file, with the counts of the
+/// foreign lines (in key order) added: one pass over both, each foreign line
+/// costing the same whatever the number of groups.
 class KeyGroupReader {
  public:
+  /// The foreign lines from the file KeyOccurrences wrote.
+  KeyGroupReader(const std::string& pair_file, const std::vector<uint32_t>& group_of_page,
+                 const std::string& foreign_file);
+  /// The foreign lines from memory.
   KeyGroupReader(const std::string& pair_file, const std::vector<uint32_t>& group_of_page,
                  const std::vector<ForeignLine>& foreign);
   bool Next(KeyGroups* key);
-  const Status& status() const { return in_.status(); }
+  const Status& status() const;
 
  private:
+  void Init();
+  bool NextForeign();
+
   const std::vector<uint32_t>& group_of_page_;
-  const std::vector<ForeignLine>& foreign_;
+  const std::vector<ForeignLine>* foreign_ = nullptr;  // or the file
   size_t foreign_at_ = 0;
+  ForeignLineReader foreign_in_;
+  bool have_foreign_ = false;
+  ForeignLine foreign_line_{};
   PairReader in_;
   bool have_ = false;
   PairRecord pending_;
   std::string pending_word_;
+  // Per group: 1 + its entry in the current key's groups, or in named_only.
+  std::vector<uint32_t> own_slot_, named_slot_;
 };
 
 }  // namespace docbase

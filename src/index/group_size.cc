@@ -32,15 +32,6 @@ uint64_t DigitsOf(uint64_t n) {
   return d;
 }
 
-// The key's digits as a number, for sorting the records of a page by key.
-uint64_t KeyNumber(std::string_view key) {
-  uint64_t n = 0;
-  for (char c : key) {
-    if (c >= '0' && c <= '9') n = n * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return n;
-}
-
 }  // namespace
 
 PageSizeEstimator::PageSizeEstimator(const RunState& state, size_t pages)
@@ -54,9 +45,7 @@ PageSizeEstimator::PageSizeEstimator(const RunState& state, size_t pages)
 void PageSizeEstimator::StartPage(std::string_view page) {
   page_.assign(page);
   bytes_ = PageBytes();
-  index_lines_ = 0;
   search_lines_ = 0;
-  records_.clear();
   in_line_ = false;
 }
 
@@ -83,9 +72,6 @@ void PageSizeEstimator::Occurrence(std::string_view line, std::string_view key,
   ++line_words_;
   phrase_bytes_ += w + 1;
   if (line_words_ == 1) line_field_key_bytes_ = k;
-  records_.push_back({KeyNumber(key), static_cast<uint32_t>(records_.size()),
-                      static_cast<uint32_t>(w), static_cast<uint32_t>(r),
-                      static_cast<uint32_t>(k)});
 }
 
 void PageSizeEstimator::EndLine() {
@@ -107,43 +93,35 @@ void PageSizeEstimator::EndLine() {
   search_lines_ += 6 + search_links_;
 }
 
-PageBytes PageSizeEstimator::EndPage() {
+void PageSizeEstimator::IndexEntry(std::string_view page, std::string_view key,
+                                   std::string_view word, uint64_t count,
+                                   std::string_view occurrence, IndexTally* tally) const {
+  const uint64_t n = group_digits_;
+  const uint64_t p = page.size();
+  const uint64_t t = target_site_bytes_;
+  const uint64_t k = key.size();
+  const uint64_t w = word.size();
+  uint64_t& bytes = tally->bytes;
+  bytes += Len("<br>\r\n") + Len("<a href=\"#\" id=\"\"></a>&nbsp;&nbsp;&nbsp; (, )\r\n") +
+           2 * p + 2 * k + w + DigitsOf(count);
+  bytes += Len("&nbsp;&nbsp;<a href=\"s_.htm#_\">s_</a>\r\n") + 2 * n + k + occurrence.size();
+  bytes += Len("&nbsp;&nbsp;<a href=\"index.htm#\"> index</a>\r\n") + k + kIndexPartSlack;
+  bytes += Len("&nbsp;&nbsp;<a href=\"files_list.htm#\"> Content </a>\r\n") + p;
+  if (t > 0) {
+    bytes += Len("&nbsp;&nbsp; <a href=\"") + Len(kSearchAddress) + w +
+             Len(" site:\"> </a>\r\n") + 2 * t;
+  }
+  bytes += kAdvertisingShare;
+  tally->lines += t > 0 ? 6 : 5;
+}
+
+PageBytes PageSizeEstimator::EndPage(const IndexTally& index) {
   if (in_line_) EndLine();
   in_line_ = false;
-  // One entry per word of the page: its first occurrence and its count.
-  std::sort(records_.begin(), records_.end(), [](const Record& a, const Record& b) {
-    return a.key_number != b.key_number ? a.key_number < b.key_number
-                                        : a.sequence < b.sequence;
-  });
-  const uint64_t n = group_digits_;
-  const uint64_t p = page_.size();
-  const uint64_t t = target_site_bytes_;
-  for (size_t i = 0; i < records_.size();) {
-    size_t j = i + 1;
-    while (j < records_.size() && records_[j].key_number == records_[i].key_number) ++j;
-    const Record& first = records_[i];
-    const uint64_t k = first.key_bytes;
-    const uint64_t w = first.word_bytes;
-    bytes_.index += Len("<br>\r\n") +
-                    Len("<a href=\"#\" id=\"\"></a>&nbsp;&nbsp;&nbsp; (, )\r\n") + 2 * p +
-                    2 * k + w + DigitsOf(j - i);
-    bytes_.index += Len("&nbsp;&nbsp;<a href=\"s_.htm#_\">s_</a>\r\n") + 2 * n + k +
-                    first.occurrence_digits;
-    bytes_.index += Len("&nbsp;&nbsp;<a href=\"index.htm#\"> index</a>\r\n") + k +
-                    kIndexPartSlack;
-    bytes_.index += Len("&nbsp;&nbsp;<a href=\"files_list.htm#\"> Content </a>\r\n") + p;
-    if (t > 0) {
-      bytes_.index += Len("&nbsp;&nbsp; <a href=\"") + Len(kSearchAddress) + w +
-                      Len(" site:\"> </a>\r\n") + 2 * t;
-    }
-    bytes_.index += kAdvertisingShare;
-    index_lines_ += t > 0 ? 6 : 5;
-    i = j;
-  }
-  records_.clear();
+  bytes_.index = index.bytes;
   // The block edges, one per so many lines.
   if (block_lines_ > 0) {
-    bytes_.index += kBlockEdgeBytes * (index_lines_ / block_lines_ + 1);
+    bytes_.index += kBlockEdgeBytes * (index.lines / block_lines_ + 1);
     bytes_.search += kBlockEdgeBytes * (search_lines_ / block_lines_ + 1);
   }
   return bytes_;

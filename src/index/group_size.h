@@ -19,10 +19,18 @@ struct PageBytes {
   uint64_t search = 0;  ///< lines on the search page s_N
 };
 
-/// Estimates the PageBytes of each page from its occurrence records, fed in
-/// page, line and column order. The pieces are those the page writers
-/// write, block edges included; group numbers are taken as wide as the
-/// number of pages.
+/// The entries of one page on its key-word index page, as far as counted.
+struct IndexTally {
+  uint64_t bytes = 0;
+  uint64_t lines = 0;
+};
+
+/// Estimates the PageBytes of each page: the search page's share from its
+/// occurrence records, fed in page, line and column order, a line at a time;
+/// the key-word index page's share from its entries (one per key of the
+/// page), fed in any order. The pieces are those the page writers write,
+/// block edges included; group numbers are taken as wide as the number of
+/// pages. Memory does not grow with the page.
 class PageSizeEstimator {
  public:
   /// `pages` bounds the group numbers; the target site and the typed address
@@ -35,30 +43,26 @@ class PageSizeEstimator {
   /// occurrence number.
   void Occurrence(std::string_view line, std::string_view key, std::string_view word,
                   std::string_view occurrence);
-  /// Ends the current page and returns what it adds.
-  PageBytes EndPage();
+  /// Ends the current page and returns what it adds, its key-word index
+  /// entries being `index`.
+  PageBytes EndPage(const IndexTally& index);
+
+  /// Adds to `tally` one entry of page `page`'s key-word index: the key, the
+  /// word and number of its first occurrence on the page, and its count.
+  void IndexEntry(std::string_view page, std::string_view key, std::string_view word,
+                  uint64_t count, std::string_view occurrence, IndexTally* tally) const;
 
  private:
   void EndLine();
-
-  struct Record {
-    uint64_t key_number;  ///< the digits of the key
-    uint32_t sequence;    ///< position on the page
-    uint32_t word_bytes;
-    uint32_t occurrence_digits;
-    uint32_t key_bytes;
-  };
 
   uint64_t group_digits_;
   uint64_t search_links_;   ///< restricted web-search links per line
   uint64_t restriction_bytes_;
   uint64_t target_site_bytes_;
   uint64_t block_lines_;    ///< lines per block; 0 = no blocks
-  uint64_t index_lines_ = 0;
   uint64_t search_lines_ = 0;
   std::string page_;
   PageBytes bytes_;
-  std::vector<Record> records_;
   // The current search-page line.
   std::string line_field_;
   bool in_line_ = false;

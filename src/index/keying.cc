@@ -7,10 +7,13 @@
 // right after the first run of the page's lines that is followed by a
 // greater page name) and the occurrence-block count (the lines up to the end
 // of the first run of lines that name the page, as their page or in their
-// word). A key that some word names is held back until every line is met.
+// word). A key that some word names is held back until every line is met:
+// its own lines go to a file, the lines naming keys through a sort of their
+// own, and a second pass meets both in key order.
 #include "index/keying.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -18,6 +21,7 @@
 
 #include "common/ascii.h"
 #include "common/numbers.h"
+#include "common/spool_budget.h"
 
 namespace docbase {
 namespace {
@@ -37,16 +41,98 @@ bool PairFirstLess(uint32_t line, uint32_t column, std::string_view word, uint32
   return CompareQuotedFields(Decimal(number), Decimal(held.number)) < 0;
 }
 
-// One line of a key's occurrence lines, as the two scans need it.
-struct KeyLine {
-  uint64_t position;          // in word order
-  uint32_t page;
-  std::vector<uint32_t> named;  // further pages its word names
+// Budgets of the keying's spools, in bytes.
+constexpr size_t kKeyLineBytes = 8u << 20;    // the current key's occurrences
+constexpr size_t kNamingSortBytes = 4u << 20;  // a run of the naming sort
+constexpr size_t kNamedKeyBytes = 4u << 20;   // the named keys of the extraction
+// The sort's memory per record, for the budgets of the small sorts.
+constexpr size_t kSortBytesPerRecord = 80;
+// Run files the small sorts merge at once.
+constexpr size_t kSmallSortWidth = 16;
+// Files the keying holds open besides the sorts' and the values' buckets:
+// the pair, held-line, named-page, key-line and foreign-line files, the
+// console's, the folder lock, with room to spare.
+constexpr size_t kKeyingFiles = 32;
+
+// A key position as eight hexadecimal digits, which sort as the number.
+void AppendHex(std::string* out, uint32_t v) {
+  static const char kDigits[] = "0123456789abcdef";
+  for (int shift = 28; shift >= 0; shift -= 4) out->push_back(kDigits[(v >> shift) & 15]);
+}
+uint32_t ReadHex(std::string_view text) {
+  uint32_t v = 0;
+  for (char c : text.substr(0, 8)) {
+    v = v * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+  }
+  return v;
+}
+
+std::string InFolder(const std::string& folder, const char* name) {
+  return folder.empty() ? std::string(name) : folder + "/" + name;
+}
+
+// The occurrences of one key, extraction number and page, in number order:
+// in memory up to the budget, the rest in a file.
+class KeyLineBuffer {
+ public:
+  void Init(std::string path, size_t budget_bytes) {
+    path_ = std::move(path);
+    budget_ = std::max<size_t>(1, budget_bytes / sizeof(Entry));
+  }
+  Status Add(uint32_t seq, uint32_t page) {
+    mem_.push_back({seq, page});
+    if (mem_.size() < budget_) [[likely]] return Status();
+    if (filed_ == 0) out_.Open(path_);
+    out_.Write(mem_.data(), mem_.size() * sizeof(Entry));
+    filed_ += mem_.size();
+    mem_.clear();
+    return out_.status();
+  }
+  /// Calls f(index, seq, page) for every occurrence, then empties the buffer.
+  template <typename F>
+  Status Drain(F&& f) {
+    uint64_t i = 0;
+    Status s;
+    if (filed_ > 0) {
+      s = out_.Close();
+      BinaryReader in(64 * 1024);
+      if (s.ok() && in.Open(path_)) {
+        Entry e;
+        for (uint64_t k = 0; k < filed_ && in.Read(&e, sizeof e); ++k) f(i++, e.seq, e.page);
+        if (in.status().ok() && i < filed_) in.CutShort();
+      }
+      if (s.ok()) s = in.status();
+      filed_ = 0;
+    }
+    for (const Entry& e : mem_) f(i++, e.seq, e.page);
+    mem_.clear();
+    return s;
+  }
+  void Remove() {
+    out_.Close().IgnoreError();
+    std::remove(path_.c_str());
+  }
+
+ private:
+  struct Entry {
+    uint32_t seq, page;
+  };
+  std::string path_;
+  size_t budget_ = 1;
+  std::vector<Entry> mem_;
+  uint64_t filed_ = 0;
+  BinaryWriter out_{64 * 1024};
+};
+
+// A line naming a key, as the naming sort hands it back.
+struct NamingLine {
+  uint32_t key, position, page;
+  uint64_t named_at;  // 1 + offset of its named pages, or 0
 };
 
 class Keying {
  public:
-  Keying(const KeyingInput& input, OccurrenceStore& store)
+  Keying(KeyingInput& input, OccurrenceStore& store)
       : input_(input), store_(store) {
     const auto& pages = store.pages();
     size_t n = pages.size();
@@ -67,28 +153,64 @@ class Keying {
         name_lengths_.push_back(pages[i].name.size());
       }
     }
+    const std::string& folder = store.folder();
+    key_lines_.Init(InFolder(folder, "key_lines.bin"), SpoolBudget(kKeyLineBytes));
+    held_path_ = InFolder(folder, "held_lines.bin");
+    named_path_ = InFolder(folder, "named_pages.bin");
+    naming_ = std::make_unique<WordSorter>(
+        folder, std::max<size_t>(1, SpoolBudget(kNamingSortBytes) / kSortBytesPerRecord),
+        kSmallSortWidth);
+    naming_->set_file_prefix("naming_");
   }
 
-  Status Run(WordSorter& sorter, const std::string& pair_file,
-             std::vector<ForeignLine>* foreign) {
-    pairs_out_.Open(pair_file);
-    if (!pairs_out_.status().ok()) return pairs_out_.status();
-    Status s = store_.BeginValues();
+  ~Keying() {
+    key_lines_.Remove();
+    held_out_.Close().IgnoreError();
+    named_out_.Close().IgnoreError();
+    std::remove(held_path_.c_str());
+    std::remove(named_path_.c_str());
+  }
+
+  Status Run(WordSorter& sorter, const std::string& pair_file, const std::string& foreign_file) {
+    if (!pairs_out_.Open(pair_file)) return pairs_out_.status();
+    if (!held_out_.Open(held_path_)) return held_out_.status();
+    if (!named_out_.Open(named_path_)) return named_out_.status();
+    // The values' buckets are open beside the larger of the two sorts'
+    // merges and the keying's own files.
+    const size_t limit = OpenFileLimit();
+    const size_t merging = std::max(sorter.EffectiveMergeWidth(), naming_->EffectiveMergeWidth());
+    const size_t buckets = limit > merging + kKeyingFiles + 2 ? limit - merging - kKeyingFiles : 2;
+    Status s = store_.BeginValues(buckets);
     if (!s.ok()) return s;
+    records_total_ = store_.records();
+    have_named_ = input_.named_keys.Next(&named_);
     WordRecord r;
     uint64_t position = 0;
     while (sorter.Next(&r)) {
       if (!have_key_ || !EqualsIgnoreCase(r.word, key_word_)) {
-        if (have_key_) EndKey();
+        if (have_key_) {
+          s = EndKey();
+          if (!s.ok()) return s;
+        }
         StartKey(static_cast<uint32_t>(position), r.word);
       }
-      Record(r, position);
+      s = Record(r, static_cast<uint32_t>(position));
+      if (!s.ok()) return s;
       ++position;
     }
     if (!sorter.status().ok()) return sorter.status();
-    if (have_key_) EndKey();
-    FinishHeldKeys(foreign);
+    if (!input_.named_keys.status().ok()) return input_.named_keys.status();
+    if (have_key_) {
+      s = EndKey();
+      if (!s.ok()) return s;
+    }
+    sorter.Release();
     s = pairs_out_.Close();
+    if (s.ok()) s = held_out_.Close();
+    if (s.ok()) s = named_out_.Close();
+    if (s.ok()) s = naming_->Finish();
+    if (s.ok()) s = FinishHeldKeys(foreign_file);
+    naming_.reset();
     if (!s.ok()) return s;
     return store_.EndValues();
   }
@@ -99,10 +221,9 @@ class Keying {
     key_ = position;
     key_word_.assign(word);
     number_ = 0;
-    records_.clear();
     pair_open_ = false;
-    held_ = std::binary_search(input_.named_keys.begin(), input_.named_keys.end(), position);
-    if (held_) held_lines_.clear();
+    while (have_named_ && named_ < position) have_named_ = input_.named_keys.Next(&named_);
+    held_ = have_named_ && named_ == position;
     lines_ = 0;
   }
 
@@ -124,10 +245,9 @@ class Keying {
     }
   }
 
-  void Record(const WordRecord& r, uint64_t position) {
+  Status Record(const WordRecord& r, uint32_t position) {
     const uint32_t page = input_.page_of_rank[r.page];
     const uint32_t number = ++number_;
-    records_.push_back({r.seq, page});
     // The pair of this page: its count and its first occurrence.
     if (!pair_open_ || pair_page_ != page) {
       if (pair_open_) WritePairNow();
@@ -147,18 +267,42 @@ class Keying {
       named.clear();
     }
     if (held_) {
-      held_lines_.push_back({position, page, named});
+      // A key that some word names waits for every line: its own go to the
+      // held lines in number order.
+      const uint32_t head[4] = {key_, r.seq, page, static_cast<uint32_t>(named.size())};
+      held_out_.Write(head, sizeof head);
+      held_out_.Write(named.data(), named.size() * sizeof(uint32_t));
     } else {
+      Status s = key_lines_.Add(r.seq, page);
+      if (!s.ok()) return s;
       ScanLine(page, named);
     }
-    // A word that holds another key's text is a line of that key too.
+    // A word that holds another key's text is a line of that key too; a key
+    // beyond the last occurrence cannot exist.
     named_keys_.clear();
     ForEachKeyPosition(r.word, [&](uint32_t k) {
-      if (k != key_ && std::find(named_keys_.begin(), named_keys_.end(), k) == named_keys_.end()) {
+      if (k != key_ && k < records_total_ &&
+          std::find(named_keys_.begin(), named_keys_.end(), k) == named_keys_.end()) {
         named_keys_.push_back(k);
       }
     });
-    if (!named_keys_.empty()) naming_.push_back({position, page, named, named_keys_});
+    // A failed write of the held lines shows when they are closed.
+    if (named_keys_.empty()) return Status();
+    uint64_t named_at = 0;
+    if (!named.empty()) {
+      named_at = named_out_.offset() + 1;
+      named_out_.Put32(static_cast<uint32_t>(named.size()));
+      named_out_.Write(named.data(), named.size() * sizeof(uint32_t));
+    }
+    for (uint32_t k : named_keys_) {
+      naming_word_.clear();
+      AppendHex(&naming_word_, k);
+      AppendHex(&naming_word_, position);
+      Status s = naming_->Add({position, page, static_cast<uint32_t>(named_at),
+                               static_cast<uint32_t>(named_at >> 32), naming_word_});
+      if (!s.ok()) return s;
+    }
+    return Status();
   }
 
   void SetFirst(const WordRecord& r, uint32_t number) {
@@ -198,18 +342,17 @@ class Keying {
     for (uint32_t c : named) contain(c);
   }
 
-  // The values of the key's own occurrences from the scans; the scans are
-  // then cleared for the next key.
-  void SetKeyValues(uint32_t key, const std::vector<std::pair<uint32_t, uint32_t>>& records) {
+  // The values of the key's own occurrences (those of the key-line buffer)
+  // from the scans; the scans are then cleared for the next key.
+  Status SetKeyValues(uint32_t key) {
     OccurrenceValues v;
     v.key = key;
-    for (size_t i = 0; i < records.size(); ++i) {
-      const uint32_t page = records[i].second;
+    Status s = key_lines_.Drain([&](uint64_t i, uint32_t seq, uint32_t page) {
       v.number = static_cast<uint32_t>(i + 1);
       v.next_page = next_[page];
       v.block_count = run_state_[page] != 0 ? run_end_[page] : static_cast<uint32_t>(lines_);
-      store_.SetValues(records[i].first, v);
-    }
+      store_.SetValues(seq, v);
+    });
     for (uint32_t p : touched_) {
       next_[p] = kNoPage;
       run_state_[p] = 0;
@@ -217,95 +360,101 @@ class Keying {
     }
     touched_.clear();
     lines_ = 0;
+    return s;
   }
 
-  void EndKey() {
+  Status EndKey() {
     if (pair_open_) WritePairNow();
     pair_open_ = false;
-    if (!held_) {
-      SetKeyValues(key_, records_);
-      return;
-    }
-    HeldKey h;
-    h.key = key_;
-    h.records = records_;
-    h.lines = std::move(held_lines_);
-    held_lines_ = {};
-    held_keys_.push_back(std::move(h));
     lines_ = 0;
+    return held_ ? Status() : SetKeyValues(key_);
   }
 
-  // The held keys, now that every line naming them is known.
-  void FinishHeldKeys(std::vector<ForeignLine>* foreign) {
-    std::vector<uint32_t> keys;
-    for (const HeldKey& h : held_keys_) keys.push_back(h.key);
-    // Key starts that are held are exactly the named keys that exist.
-    struct Foreign {
-      uint32_t key;
-      size_t naming;
+  bool NextNaming(NamingLine* n) {
+    WordRecord r;
+    if (!naming_->Next(&r)) return false;
+    n->key = ReadHex(r.word.substr(0, 8));
+    n->position = ReadHex(r.word.substr(8, 8));
+    n->page = r.page;
+    n->named_at = static_cast<uint64_t>(r.column) << 32 | r.line;
+    return true;
+  }
+
+  // The held keys, now that every line naming them is known: the naming
+  // lines come in key and word order, the held lines in key order, so one
+  // pass over both meets each key's lines in word order. Naming lines of a
+  // key that does not exist meet no held line and are passed over.
+  Status FinishHeldKeys(const std::string& foreign_file) {
+    BinaryWriter foreign_out(256 * 1024);
+    if (!foreign_out.Open(foreign_file)) return foreign_out.status();
+    BinaryReader held_in(256 * 1024), named_in(64 * 1024);
+    if (!held_in.Open(held_path_)) return held_in.status();
+    if (!named_in.Open(named_path_)) return named_in.status();
+    std::vector<uint32_t> line_named, naming_named;
+    uint32_t head[4];
+    auto next_held = [&] {
+      if (!held_in.Read(head, sizeof head)) return false;
+      line_named.resize(head[3]);
+      if (!held_in.Read(line_named.data(), head[3] * sizeof(uint32_t))) return held_in.CutShort();
+      return true;
     };
-    std::vector<Foreign> lines;
-    for (size_t i = 0; i < naming_.size(); ++i) {
-      for (uint32_t k : naming_[i].keys) {
-        if (std::binary_search(keys.begin(), keys.end(), k)) lines.push_back({k, i});
+    NamingLine n;
+    bool have_naming = NextNaming(&n);
+    bool have_line = next_held();
+    Status s;
+    auto foreign = [&](uint32_t key) {
+      naming_named.clear();
+      uint32_t count = 0;
+      if (n.named_at != 0 && named_in.ReadAt(n.named_at - 1, &count, sizeof count)) {
+        naming_named.resize(count);
+        if (!named_in.ReadAt(n.named_at + 3, naming_named.data(), count * sizeof(uint32_t))) {
+          naming_named.clear();
+        }
       }
-    }
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const Foreign& a, const Foreign& b) { return a.key < b.key; });
-    foreign->clear();
-    for (const Foreign& f : lines) foreign->push_back({f.key, naming_[f.naming].page});
-    size_t at = 0;
-    for (HeldKey& h : held_keys_) {
-      while (at < lines.size() && lines[at].key < h.key) ++at;
-      size_t end = at;
-      while (end < lines.size() && lines[end].key == h.key) ++end;
-      const uint64_t own_first = h.lines.empty() ? 0 : h.lines.front().position;
-      size_t f = at;
+      ScanLine(n.page, naming_named);
+      WriteForeignLine(foreign_out, {key, n.page});
+      have_naming = NextNaming(&n);
+    };
+    while (have_line && s.ok()) {
+      const uint32_t key = head[0];
+      while (have_naming && n.key < key) have_naming = NextNaming(&n);
       // Lines of other words before the key's own, then its own, then after.
-      for (; f < end && naming_[lines[f].naming].position < own_first; ++f) {
-        const Named& n = naming_[lines[f].naming];
-        ScanLine(n.page, n.named_pages);
+      while (have_naming && n.key == key && n.position < key) foreign(key);
+      while (have_line && head[0] == key && s.ok()) {
+        ScanLine(head[2], line_named);
+        s = key_lines_.Add(head[1], head[2]);
+        have_line = next_held();
       }
-      for (const KeyLine& l : h.lines) ScanLine(l.page, l.named);
-      for (; f < end; ++f) {
-        const Named& n = naming_[lines[f].naming];
-        ScanLine(n.page, n.named_pages);
-      }
-      SetKeyValues(h.key, h.records);
-      at = end;
+      while (have_naming && n.key == key) foreign(key);
+      if (s.ok()) s = SetKeyValues(key);
     }
+    if (s.ok()) s = held_in.status();
+    if (s.ok()) s = named_in.status();
+    if (s.ok()) s = naming_->status();
+    Status closed = foreign_out.Close();
+    return s.ok() ? closed : s;
   }
 
-  struct Named {
-    uint64_t position;
-    uint32_t page;
-    std::vector<uint32_t> named_pages;
-    std::vector<uint32_t> keys;  // keys other than its own that it names
-  };
-  struct HeldKey {
-    uint32_t key;
-    std::vector<std::pair<uint32_t, uint32_t>> records;
-    std::vector<KeyLine> lines;
-  };
-
-  const KeyingInput& input_;
+  KeyingInput& input_;
   OccurrenceStore& store_;
   BinaryWriter pairs_out_;
   std::unordered_map<std::string, uint32_t> by_name_;
   std::vector<size_t> name_lengths_;
   std::vector<uint32_t> plain_rank_;
+  uint64_t records_total_ = 0;
 
   bool have_key_ = false;
   uint32_t key_ = 0;
   std::string key_word_;
   uint32_t number_ = 0;
-  std::vector<std::pair<uint32_t, uint32_t>> records_;  // seq, page
+  KeyLineBuffer key_lines_;
   bool pair_open_ = false;
   uint32_t pair_page_ = 0;
   uint32_t pair_count_ = 0;
   PairFirst first_;
   std::vector<uint32_t> scratch_;
   std::vector<uint32_t> named_keys_;
+  std::string naming_word_;
 
   // The scans of the current key.
   uint64_t lines_ = 0;
@@ -315,17 +464,111 @@ class Keying {
   std::vector<uint32_t> run_end_;
   std::vector<uint32_t> touched_;
 
+  // The keys that words name: the next of them, whether the current key is
+  // one, their own lines and the lines that name them.
+  bool have_named_ = false;
+  uint32_t named_ = 0;
   bool held_ = false;
-  std::vector<KeyLine> held_lines_;
-  std::vector<HeldKey> held_keys_;
-  std::vector<Named> naming_;
+  std::string held_path_, named_path_;
+  BinaryWriter held_out_{64 * 1024};
+  BinaryWriter named_out_{16 * 1024};
+  std::unique_ptr<WordSorter> naming_;
 };
 
 }  // namespace
 
-Status KeyOccurrences(const KeyingInput& input, WordSorter& sorter, OccurrenceStore& store,
-                      const std::string& pair_file, std::vector<ForeignLine>* foreign) {
-  return Keying(input, store).Run(sorter, pair_file, foreign);
+Status KeyOccurrences(KeyingInput& input, WordSorter& sorter, OccurrenceStore& store,
+                      const std::string& pair_file, const std::string& foreign_file) {
+  return Keying(input, store).Run(sorter, pair_file, foreign_file);
+}
+
+void WriteForeignLine(BinaryWriter& out, const ForeignLine& line) {
+  const uint32_t v[2] = {line.key, line.page};
+  out.Write(v, sizeof v);
+}
+
+bool ForeignLineReader::Next(ForeignLine* line) {
+  uint32_t v[2];
+  if (!in_.Read(v, sizeof v)) return false;
+  line->key = v[0];
+  line->page = v[1];
+  return true;
+}
+
+NamedKeys::NamedKeys()
+    : budget_(std::max<size_t>(2, SpoolBudget(kNamedKeyBytes) / sizeof(uint32_t))) {}
+
+NamedKeys::~NamedKeys() = default;
+
+void NamedKeys::Compact() {
+  std::sort(keys_.begin(), keys_.end());
+  keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+}
+
+// The keys held go to the sort as words of eight hexadecimal digits.
+Status NamedKeys::Spill() {
+  if (!spilled_) {
+    spilled_ = std::make_unique<WordSorter>(
+        folder_, std::max<size_t>(1, budget_ * sizeof(uint32_t) / kSortBytesPerRecord),
+        kSmallSortWidth);
+    spilled_->set_file_prefix("named_");
+  }
+  std::string word;
+  for (uint32_t k : keys_) {
+    word.clear();
+    AppendHex(&word, k);
+    Status s = spilled_->Add({0, 0, 0, 0, word});
+    if (!s.ok()) return s;
+  }
+  keys_.clear();
+  return Status();
+}
+
+Status NamedKeys::Add(uint32_t key) {
+  if (!status_.ok()) return status_;
+  keys_.push_back(key);
+  if (keys_.size() < budget_) return Status();
+  // Repeats go first; the keys go to the sort only when most are distinct.
+  Compact();
+  if (keys_.size() > budget_ / 2) status_ = Spill();
+  return status_;
+}
+
+Status NamedKeys::Finish(uint64_t records) {
+  if (!status_.ok()) return status_;
+  records_ = records;
+  Compact();
+  keys_.erase(std::lower_bound(keys_.begin(), keys_.end(),
+                               static_cast<uint32_t>(std::min<uint64_t>(records, UINT32_MAX))),
+              keys_.end());
+  if (spilled_) {
+    status_ = Spill();
+    if (status_.ok()) status_ = spilled_->Finish();
+  }
+  return status_;
+}
+
+bool NamedKeys::Next(uint32_t* key) {
+  if (!status_.ok()) return false;
+  if (!spilled_) {
+    if (cursor_ >= keys_.size()) return false;
+    *key = keys_[cursor_++];
+    return true;
+  }
+  WordRecord r;
+  while (spilled_->Next(&r)) {
+    const uint32_t k = ReadHex(r.word);
+    if (k >= records_) break;
+    if (have_last_ && k == last_) continue;
+    have_last_ = true;
+    last_ = k;
+    *key = k;
+    return true;
+  }
+  status_ = spilled_->status();
+  spilled_.reset();
+  keys_.clear();
+  return false;
 }
 
 void AppendPair(std::string* out, const PairRecord& pair) {

@@ -119,11 +119,12 @@ Status OccurrenceStore::EndExtraction() {
   return s;
 }
 
-Status OccurrenceStore::BeginValues() {
-  // The buckets are open at once: however small the setting, there are so
-  // few of them that they never come near the limit of open files.
-  constexpr uint64_t kMostBuckets = 64;
-  bucket_records_ = std::max<uint64_t>(bucket_records_, (records_ + kMostBuckets - 1) / kMostBuckets);
+Status OccurrenceStore::BeginValues(size_t most_buckets) {
+  // The buckets are open at once, so there are few of them, however small
+  // the setting: a bucket grows instead.
+  const uint64_t buckets_at_most = std::clamp<uint64_t>(most_buckets, 1, 64);
+  bucket_records_ = std::max<uint64_t>(bucket_records_,
+                                       (records_ + buckets_at_most - 1) / buckets_at_most);
   values_in_file_ = records_ > bucket_records_;
   if (!values_in_file_) {
     values_.assign(static_cast<size_t>(records_), OccurrenceValues());

@@ -82,7 +82,10 @@ class OccurrenceStore {
   Status EndExtraction();
 
   // Keying.
-  Status BeginValues();
+  /// Starts the values. Beyond what memory holds they go to at most
+  /// `most_buckets` (and at most 64) bucket files open at once, so that
+  /// the caller keeps them within the open-file limit.
+  Status BeginValues(size_t most_buckets = 64);
   void SetValues(uint32_t seq, const OccurrenceValues& values);
   Status EndValues();
 

@@ -8,26 +8,43 @@
 
 #include "common/numbers.h"
 #include "index/group_size.h"
+#include "index/keying.h"
 #include "services/page_layout.h"
 #include "services/progress.h"
 
 namespace docbase {
 namespace {
 
-// What each page adds to its group's index and search pages, estimated from
-// its occurrences in page position order.
+// What each page adds to its group's index and search pages: the index
+// entries from the pairs (one per key and page), the search lines from the
+// occurrences in page position order.
 Status EstimatePages(const RunState& state, const OccurrenceStore& store,
-                     std::vector<PageBytes>* bytes) {
+                     const std::string& pair_file, std::vector<PageBytes>* bytes) {
   PageSizeEstimator estimator(state, static_cast<size_t>(state.input_files) + 1);
   if (store.ordered_pages().empty()) {
     // A run without words has one page without a name.
     estimator.StartPage("");
-    bytes->push_back(estimator.EndPage());
+    bytes->push_back(estimator.EndPage(IndexTally()));
     return Status();
   }
+  std::vector<IndexTally> index(store.pages().size());
+  PairReader pairs;
+  pairs.Open(pair_file);
+  PairRecord pair;
+  std::string key, number;
+  while (pairs.Next(&pair)) {
+    if (pair.page >= index.size()) continue;
+    key.clear();
+    AppendKey(&key, pair.key);
+    number.clear();
+    AppendDecimal(&number, pair.number);
+    estimator.IndexEntry(store.pages()[pair.page].name, key, pair.word, pair.count, number,
+                         &index[pair.page]);
+  }
+  if (!pairs.status().ok()) return pairs.status();
   OccurrenceStore::PageReader reader(store);
   std::vector<Occurrence> line;
-  std::string line_field, key, number;
+  std::string line_field;
   for (uint32_t page : store.ordered_pages()) {
     estimator.StartPage(store.pages()[page].name);
     reader.Open(page);
@@ -43,19 +60,20 @@ Status EstimatePages(const RunState& state, const OccurrenceStore& store,
       }
     }
     if (!reader.status().ok()) return reader.status();
-    bytes->push_back(estimator.EndPage());
+    bytes->push_back(estimator.EndPage(index[page]));
   }
   return Status();
 }
 
 }  // namespace
 
-Flow RunPageGroups(RunState& state, const OccurrenceStore& store, PageGroups* groups) {
+Flow RunPageGroups(RunState& state, const OccurrenceStore& store, const std::string& pair_file,
+                   PageGroups* groups) {
   const RunOptions& options = state.options;
   long group_size = state.input_files;
   if (options.group_size_auto) {
     std::vector<PageBytes> bytes;
-    Status s = EstimatePages(state, store, &bytes);
+    Status s = EstimatePages(state, store, pair_file, &bytes);
     if (!s.ok()) return EndRun(s);
     group_size = ChooseGroupSize(bytes, kPageHeadBytes, AutoPageBytes(options));
   } else if (options.group_size > 0) {

@@ -26,7 +26,9 @@ struct PageGroups {
 };
 
 /// Cuts the pages into groups; sets state.page_groups; prints
-/// "processed 40%". REQUIRES: the occurrence values are set.
-Flow RunPageGroups(RunState& state, const OccurrenceStore& store, PageGroups* groups);
+/// "processed 40%". REQUIRES: the occurrence values are set and
+/// `pair_file` holds the keying's pairs (--group-size auto reads them).
+Flow RunPageGroups(RunState& state, const OccurrenceStore& store, const std::string& pair_file,
+                   PageGroups* groups);
 
 }  // namespace docbase

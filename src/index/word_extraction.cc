@@ -239,6 +239,7 @@ Flow RunWordExtraction(RunState& state, OccurrenceStore& store, WordSorter& sort
                    [&](uint32_t a, uint32_t b) { return PageNameLess(names[a], names[b]); });
   for (uint32_t r = 0; r < names.size(); ++r) rank[keying->page_of_rank[r]] = r;
 
+  keying->named_keys.set_folder(store.folder());
   Status s = store.Begin();
   if (!s.ok()) return EndRun(s);
   LineReader page;
@@ -256,7 +257,11 @@ Flow RunWordExtraction(RunState& state, OccurrenceStore& store, WordSorter& sort
                               "a run indexes at most " + std::to_string(store.most_records()) +
                                   " words; these texts hold more");
       }
-      ForEachKeyPosition(word, [&](uint32_t k) { keying->named_keys.push_back(k); });
+      Status named;
+      ForEachKeyPosition(word, [&](uint32_t k) {
+        if (named.ok()) named = keying->named_keys.Add(k);
+      });
+      if (!named.ok()) return named;
       return sorter.Add({seq, rank[p], line, column, word});
     });
     if (!s.ok()) return EndRun(s);
@@ -264,9 +269,8 @@ Flow RunWordExtraction(RunState& state, OccurrenceStore& store, WordSorter& sort
   }
   s = store.EndExtraction();
   if (!s.ok()) return EndRun(s);
-  std::sort(keying->named_keys.begin(), keying->named_keys.end());
-  keying->named_keys.erase(std::unique(keying->named_keys.begin(), keying->named_keys.end()),
-                           keying->named_keys.end());
+  s = keying->named_keys.Finish(store.records());
+  if (!s.ok()) return EndRun(s);
   Progress(state, 10);
   return Flow::Go();
 }

@@ -180,19 +180,9 @@ inline Entry MakeEntry(const WordRecord& r, uint32_t off) {
 // How many files the process may still open for a merge: the open-file
 // limit less a margin for everything else the program holds open.
 size_t OpenFileAllowance() {
-#ifdef _WIN32
-  int most = _getmaxstdio();
-  return most > static_cast<int>(kDescriptorMargin)
-             ? static_cast<size_t>(most) - kDescriptorMargin
-             : 0;
-#else
-  struct rlimit rl;
-  if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) {
-    return std::numeric_limits<size_t>::max();
-  }
-  return rl.rlim_cur > kDescriptorMargin ? static_cast<size_t>(rl.rlim_cur) - kDescriptorMargin
-                                         : 0;
-#endif
+  const size_t most = OpenFileLimit();
+  if (most == std::numeric_limits<size_t>::max()) return most;
+  return most > kDescriptorMargin ? most - kDescriptorMargin : 0;
 }
 
 }  // namespace
@@ -502,6 +492,25 @@ WordSorter::~WordSorter() {
 
 void WordSorter::set_max_run_bytes(size_t bytes) { max_run_bytes_ = std::max<size_t>(bytes, 1); }
 
+size_t OpenFileLimit() {
+#ifdef _WIN32
+  int most = _getmaxstdio();
+  return most > 0 ? static_cast<size_t>(most) : 0;
+#else
+  struct rlimit rl;
+  if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) {
+    return std::numeric_limits<size_t>::max();
+  }
+  return static_cast<size_t>(rl.rlim_cur);
+#endif
+}
+
+void WordSorter::Release() {
+  fill_ = std::make_unique<Run>();
+  spill_ = std::make_unique<Run>();
+  merger_.reset();
+}
+
 size_t WordSorter::EffectiveMergeWidth() const {
   size_t width = merge_width_;
   // One descriptor for the output, and two inputs however low the limit.
@@ -512,7 +521,7 @@ size_t WordSorter::EffectiveMergeWidth() const {
 std::string WordSorter::RunPath(uint32_t number) const {
   std::string path = folder_;
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  path += "run_";
+  path += prefix_;
   AppendDecimal(&path, number);
   path += ".bin";
   return path;

@@ -64,6 +64,10 @@ bool WordOrderLess(const WordRecord& a, const WordRecord& b);
 /// Failures are returned as Status (and kept in status()); the sorter does
 /// not record them as the run's failure itself, which is the caller's
 /// choice.
+/// The files the process may open at once (the open-file limit), or
+/// SIZE_MAX when there is no limit.
+size_t OpenFileLimit();
+
 class WordSorter {
  public:
   WordSorter(std::string folder, size_t run_records, size_t merge_width);
@@ -96,6 +100,11 @@ class WordSorter {
   /// Sets the most word bytes one run holds (default 64 MiB; at least 1).
   /// For tests; call before the first Add.
   void set_max_run_bytes(size_t bytes);
+  /// Names the run files "<prefix><n>.bin" instead of "run_<n>.bin", so that
+  /// two sorters may share a folder. Call before the first Add.
+  void set_file_prefix(std::string prefix) { prefix_ = std::move(prefix); }
+  /// Gives back the memory of the runs once every record has been read.
+  void Release();
   /// The most input files one merge opens: `merge_width` (at least 2)
   /// bounded by the open-file limit, less one descriptor for the output.
   size_t EffectiveMergeWidth() const;
@@ -121,6 +130,7 @@ class WordSorter {
   void Fail(const Status& status);
 
   std::string folder_;
+  std::string prefix_ = "run_";
   size_t run_records_;
   size_t merge_width_;
   size_t max_run_bytes_;

@@ -37,7 +37,10 @@ TEST(FailureCauseTest, ErrnoValuesAndTheirAdvice) {
       {EINVAL, FailureCause::kNameRefused, "The system refuses that name: rename the text"},
       {EISDIR, FailureCause::kFolder, "A folder has the name of a file the run needs"},
       {EIO, FailureCause::kOther, kGeneralAdvice},
-      {EMFILE, FailureCause::kOther, kGeneralAdvice},
+      {EMFILE, FailureCause::kTooManyFiles,
+       "The system allows the program too few open files: raise the limit (ulimit -n) or give "
+       "a smaller --sort-merge-width"},
+      {ENFILE, FailureCause::kTooManyFiles, "The system allows the program too few open files"},
       {ENOENT, FailureCause::kMissing, kGeneralAdvice},
       {EEXIST, FailureCause::kExists, kGeneralAdvice},
   };

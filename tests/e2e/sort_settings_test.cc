@@ -83,7 +83,91 @@ TEST(SortSettingsTest, ALowOpenFileLimitGivesTheSameRun) {
                         MaskedDocumentBase(dir.File("htm_out"))),
             "");
 }
+
+// Two hundred texts in a hundred groups: the values of the occurrences go to
+// as many bucket files as the limit leaves room for beside the merge.
+TEST(SortSettingsTest, ManyGroupsUnderALowOpenFileLimit) {
+  auto make = [](const std::string& txt_in) { MakeTexts(txt_in, 200, 20, 300); };
+  const std::vector<std::string> options = {"--group-size", "2", "--sort-chunk-lines", "100",
+                                            "--sort-merge-width", "1000"};
+  TempDir plain;
+  make(plain.File("txt_in"));
+  std::vector<std::string> args = Unattended(plain.path());
+  args.insert(args.end(), options.begin(), options.end());
+  RunResult base = RunToEnd(args);
+  ASSERT_EQ(base.status, 0) << base.out << base.err;
+
+  TempDir dir;
+  make(dir.File("txt_in"));
+  args = {"-c", "ulimit -n 70 && exec \"$0\" \"$@\"", DOCBASE_EXE};
+  for (const std::string& a : Unattended(dir.path())) args.push_back(a);
+  args.insert(args.end(), options.begin(), options.end());
+  Running run(args, kNoInput, "/bin/sh");
+  RunResult r = run.Wait();
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(Differences(MaskedDocumentBase(plain.File("htm_out")),
+                        MaskedDocumentBase(dir.File("htm_out"))),
+            "");
+}
+
+// A limit too low for any run: the run ends naming the cause, with advice
+// of its own (not the one about room or rights).
+TEST(SortSettingsTest, TooFewOpenFilesGetAdviceOfTheirOwn) {
+  TempDir dir;
+  MakeTexts(dir.File("txt_in"), 30, 20, 300);
+  std::vector<std::string> args = {"-c", "ulimit -n 8 && exec \"$0\" \"$@\"", DOCBASE_EXE};
+  for (const std::string& a : Unattended(dir.path())) args.push_back(a);
+  args.insert(args.end(), {"--sort-chunk-lines", "10"});
+  Running run(args, kNoInput, "/bin/sh");
+  RunResult r = run.Wait();
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_TRUE(r.Says("Too many open files")) << r.out;
+  EXPECT_TRUE(r.Says("raise the limit (ulimit -n) or give a smaller --sort-merge-width")) << r.out;
+  EXPECT_FALSE(r.Says("Free some room")) << r.out;
+}
 #endif
+
+// Texts that name keys (that exist, and that cannot), a word met many times
+// and many groups: with the spools' budgets at one byte every spool goes to
+// its file, and the run is the same.
+void NamingCollection(const std::string& txt_in) {
+  MakeTexts(txt_in, 11, 6, 40);
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += i % 10 == 9 ? "zzz\n" : "zzz ";
+  WriteFile(txt_in + "/many.txt", many);
+  WriteFile(txt_in + "/naming.txt",
+            "xid00000000 xid00000000 zid99999999 id00000002 aid00000010 bid00000010\n"
+            "xid00000000 page_0003.htm id00000004 id00000040 Xid00000040 id4294967295\n");
+  WriteFile(txt_in + "/other.txt", "id00000000 w3 id00000010 w3 zid99999999 xid00000040\n");
+}
+
+TEST(SortSettingsTest, SpoolsOnDiskGiveTheSameRun) {
+  for (const char* size : {"2", "auto", "0"}) {
+    SCOPED_TRACE(std::string("group size ") + size);
+    std::vector<std::string> options = {"--group-size", size};
+    if (std::string(size) == "0") options.clear();
+    TempDir plain;
+    NamingCollection(plain.File("txt_in"));
+    std::vector<std::string> args = Unattended(plain.path());
+    args.insert(args.end(), options.begin(), options.end());
+    RunResult base = RunToEnd(args);
+    ASSERT_EQ(base.status, 0) << base.out << base.err;
+
+    TempDir dir;
+    NamingCollection(dir.File("txt_in"));
+    docbase_test::ScopedEnv budget("DOCBASE_SPOOL_BYTES", "1");
+    args = Unattended(dir.path());
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"--sort-chunk-lines", "1", "--sort-merge-width", "2"});
+    RunResult r = RunToEnd(args);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(Replaced(r.out, dir.path(), plain.path()), base.out);
+    EXPECT_EQ(Differences(MaskedDocumentBase(plain.File("htm_out")),
+                          MaskedDocumentBase(dir.File("htm_out"))),
+              "");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("wrd_24")));
+  }
+}
 
 }  // namespace
 }  // namespace docbase_e2e

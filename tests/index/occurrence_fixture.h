@@ -164,7 +164,10 @@ inline std::vector<std::string> ReadLines(const docbase::OccurrenceStore& store)
 /// current folder: extraction, word sort and keying into `folder`.
 struct Indexed {
   explicit Indexed(size_t bucket_records = 1 << 20, const std::string& folder = "wrd_24")
-      : store(folder, bucket_records), sorter(folder, 1000, 8), pair_file(folder + "/pairs.bin") {
+      : store(folder, bucket_records),
+        sorter(folder, 1000, 8),
+        pair_file(folder + "/pairs.bin"),
+        foreign_file(folder + "/foreign.bin") {
     std::filesystem::create_directories(folder);
     state.console = &console;
   }
@@ -176,8 +179,15 @@ struct Indexed {
       return false;
     }
     docbase::Status s = sorter.Finish();
-    if (s.ok()) s = docbase::KeyOccurrences(keying, sorter, store, pair_file, &foreign);
+    if (s.ok()) s = docbase::KeyOccurrences(keying, sorter, store, pair_file, foreign_file);
     EXPECT_TRUE(s.ok()) << s.message();
+    foreign.clear();
+    docbase::ForeignLineReader in;
+    docbase::ForeignLine line;
+    if (s.ok() && in.Open(foreign_file)) {
+      while (in.Next(&line)) foreign.push_back(line);
+    }
+    EXPECT_TRUE(in.status().ok()) << in.status().message();
     return s.ok();
   }
   docbase::ScriptedConsole console;
@@ -185,8 +195,9 @@ struct Indexed {
   docbase::OccurrenceStore store;
   docbase::WordSorter sorter;
   docbase::KeyingInput keying;
-  std::vector<docbase::ForeignLine> foreign;
+  std::vector<docbase::ForeignLine> foreign;  ///< the foreign-line file, read back
   std::string pair_file;
+  std::string foreign_file;
 };
 
 /// The pairs of a pair file, each as "key page count #number word".

@@ -64,7 +64,7 @@ TEST(PageGroupsTest, CutsThePagesInPageOrder) {
     state.input_files = c.input_files;
     state.options.group_size = c.group_size;
     PageGroups groups;
-    EXPECT_FALSE(RunPageGroups(state, *store, &groups).ended);
+    EXPECT_FALSE(RunPageGroups(state, *store, dir.File("work/pairs.bin"), &groups).ended);
     EXPECT_EQ(Named(*store, groups), c.groups);
     EXPECT_EQ(state.page_groups, static_cast<long>(c.groups.size()));
     EXPECT_EQ(console.output(), "processed 40%\r\n");
@@ -89,7 +89,7 @@ TEST(PageGroupsTest, NoWordsGiveOneGroupWithAnEmptyName) {
   state.console = &console;
   state.input_files = 1;
   PageGroups groups;
-  EXPECT_FALSE(RunPageGroups(state, *store, &groups).ended);
+  EXPECT_FALSE(RunPageGroups(state, *store, dir.File("work/pairs.bin"), &groups).ended);
   EXPECT_EQ(groups.pages, (std::vector<std::vector<uint32_t>>{{}}));
   EXPECT_EQ(groups.group_of_page, (std::vector<uint32_t>{0}));
   EXPECT_EQ(groups.sorted_names, (std::vector<std::string>{""}));

@@ -162,6 +162,14 @@ class WordExtractionTest : public ::testing::Test {
     }
     return out;
   }
+  // The named keys, read to their end.
+  std::vector<uint32_t> NamedKeys() {
+    std::vector<uint32_t> out;
+    uint32_t k;
+    while (run_.keying.named_keys.Next(&k)) out.push_back(k);
+    EXPECT_TRUE(run_.keying.named_keys.status().ok());
+    return out;
+  }
   // The sort's records in word order, as "word rank line:column seq".
   std::vector<std::string> Sorted() {
     EXPECT_TRUE(run_.sorter.Finish().ok());
@@ -205,7 +213,7 @@ TEST_F(WordExtractionTest, WordsToStoreAndSortAndPageList) {
   EXPECT_EQ(run_.store.pages()[1].count, 2u);
   EXPECT_EQ(run_.store.ordered_pages(), (std::vector<uint32_t>{0, 1}));
   EXPECT_EQ(run_.keying.page_of_rank, (std::vector<uint32_t>{0, 1}));
-  EXPECT_TRUE(run_.keying.named_keys.empty());
+  EXPECT_TRUE(NamedKeys().empty());
   EXPECT_EQ(Stored(), (std::vector<std::string>{
                           "page_01.htm 1:5 Hello", "page_01.htm 1:11 world",
                           "page_01.htm 5:7 tag", "page_01.htm 7:3 done",
@@ -220,7 +228,8 @@ TEST_F(WordExtractionTest, WordsToStoreAndSortAndPageList) {
 // Page names are kept lower-cased. The sort knows the pages by their rank
 // in page-name order, where a name's end sorts after "!" (names compare as
 // quoted fields), unlike the listing's; the keying maps ranks back to
-// listing places. Key texts that words hold are noted once each, in order.
+// listing places. Key texts that words hold are noted once each, in order;
+// one at or beyond the number of occurrences names no key and is dropped.
 TEST_F(WordExtractionTest, PageRanksAndNamedKeys) {
   WriteFile("PAGE_2.htm", "<br>xid00000007 id00000003\r\n");
   WriteFile("page_1.htm!.htm", "<br>id00000007\r\n");
@@ -230,7 +239,7 @@ TEST_F(WordExtractionTest, PageRanksAndNamedKeys) {
   for (const auto& p : run_.store.pages()) names.push_back(p.name);
   EXPECT_EQ(names, (std::vector<std::string>{"page_1.htm", "page_1.htm!.htm", "page_2.htm"}));
   EXPECT_EQ(run_.keying.page_of_rank, (std::vector<uint32_t>{1, 0, 2}));
-  EXPECT_EQ(run_.keying.named_keys, (std::vector<uint32_t>{3, 7}));
+  EXPECT_EQ(NamedKeys(), (std::vector<uint32_t>{3}));
   // The sort's records carry the ranks: "here" stands on page_1.htm (rank
   // 1), "id00000007" on page_1.htm!.htm (rank 0) and on page_2.htm (rank 2).
   EXPECT_EQ(Sorted(), (std::vector<std::string>{"here 1 1:10 1", "id00000003 2 1:17 4",
