@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/blob_store.h"
 #include "common/io.h"
 #include "common/live_count.h"
 #include "driver/folder_guard.h"
@@ -173,36 +174,6 @@ class PhaseRunner {
   int code_ = kExitDone;
 };
 
-// Start-up to the page set: the dialogue, the tool checks and folders, the
-// pages of the texts, the parameters. True when the run ends here.
-bool RunPreparation(RunState& state, PhaseRunner& run) {
-  if (run.Step("start-up", [&] { return RunStartup(state); }) ||
-      run.Step("checks and folders", [&] { return RunToolChecksAndFolders(state); }) ||
-      run.Step("text to page", [&] { return RunTextToPage(state); })) {
-    return true;
-  }
-  state.console->Line(state.program_path);
-  return run.Step("stale files",
-                  [&] {
-                    Flow flow = RemoveStaleFiles(state);
-                    if (flow.ended) return flow;
-                    RunAddressPrompt(state);
-                    return Flow::Go();
-                  }) ||
-         run.Step("final folders", [&] { return CheckFinalFolders(state); }) ||
-         run.Step("parameters",
-                  [&] {
-                    RunParameterFile(state);
-                    state.console->ClearScreen();
-                    WritePromotionalPage(state);
-                    return Flow::Go();
-                  }) ||
-         run.Step("page set", [&] {
-           RunInputPageSet(state);
-           return Flow::Go();
-         });
-}
-
 std::string WorkPath(const char* name) { return std::string(kWorkFolder) + "/" + name; }
 
 // The working folder of the run's own files, emptied of what a run that did
@@ -224,15 +195,70 @@ Flow PrepareWorkFolder() {
   return Flow::Go();
 }
 
+// What the text road and the indexing phases make of the texts, in memory
+// and in the working folder, for the pages written after them.
+struct Core {
+  explicit Core(const RunOptions& options)
+      : store(kWorkFolder, static_cast<size_t>(options.sort_chunk_lines)),
+        sorter(kWorkFolder, static_cast<size_t>(options.sort_chunk_lines),
+               static_cast<size_t>(options.sort_merge_width)) {}
+  OccurrenceStore store;
+  WordSorter sorter;
+  KeyingInput keying;
+  std::vector<ForeignLine> foreign;
+  PageGroups groups;
+  GroupPairs group_pairs;
+  const std::string pair_file = WorkPath("pairs.bin");
+  // The road of the texts: their page lines, the numbered pages' order and
+  // the numbered pages themselves, for the renderer.
+  TextPages texts{WorkPath("texts.bin")};
+  NumberedPages numbered;
+  BlobStore pages{WorkPath("pages.bin")};
+};
+
+// Start-up to the page set: the dialogue, the tool checks and folders, the
+// pages of the texts, the parameters. True when the run ends here.
+bool RunPreparation(RunState& state, PhaseRunner& run, Core& core) {
+  if (run.Step("start-up", [&] { return RunStartup(state); }) ||
+      run.Step("checks and folders", [&] { return RunToolChecksAndFolders(state); }) ||
+      run.Step("text to page", [&] {
+        Flow flow = PrepareWorkFolder();
+        if (flow.ended) return flow;
+        return RunTextToPage(state, &core.texts);
+      })) {
+    return true;
+  }
+  state.console->Line(state.program_path);
+  return run.Step("stale files",
+                  [&] {
+                    Flow flow = RemoveStaleFiles(state);
+                    if (flow.ended) return flow;
+                    RunAddressPrompt(state);
+                    return Flow::Go();
+                  }) ||
+         run.Step("final folders", [&] { return CheckFinalFolders(state); }) ||
+         run.Step("parameters",
+                  [&] {
+                    RunParameterFile(state);
+                    state.console->ClearScreen();
+                    WritePromotionalPage(state);
+                    return Flow::Go();
+                  }) ||
+         run.Step("page set", [&] {
+           RunInputPageSet(state, core.texts, &core.numbered);
+           return Flow::Go();
+         });
+}
+
 // The pages of every group: the rendered pages on one thread, the key-word
 // index and search pages (which carry the run's entry counter and random
 // sequence from group to group) on the other.
 void WriteGroupPages(RunState& state, const OccurrenceStore& store, const PageGroups& groups,
-                     const GroupPairs& group_pairs) {
+                     const GroupPairs& group_pairs, const BlobStore& pages) {
   PageSizes rendered, listed;
   std::thread renderer([&] {
     for (long g = 1; g <= groups.count() && !RunFailed(); ++g) {
-      RenderGroup(state, store, groups, g, &rendered);
+      RenderGroup(state, store, groups, g, pages, &rendered);
     }
   });
   GroupPairs::Reader pairs(group_pairs);
@@ -256,30 +282,33 @@ void WriteGroupPages(RunState& state, const OccurrenceStore& store, const PageGr
   state.NotePageSizes(listed);
 }
 
-// What the indexing phases make of the pages, in memory and in the working
-// folder, for the pages written after them.
-struct Core {
-  explicit Core(const RunOptions& options)
-      : store(kWorkFolder, static_cast<size_t>(options.sort_chunk_lines)),
-        sorter(kWorkFolder, static_cast<size_t>(options.sort_chunk_lines),
-               static_cast<size_t>(options.sort_merge_width)) {}
-  OccurrenceStore store;
-  WordSorter sorter;
-  KeyingInput keying;
-  std::vector<ForeignLine> foreign;
-  PageGroups groups;
-  GroupPairs group_pairs;
-  const std::string pair_file = WorkPath("pairs.bin");
-};
+// The numbered pages made one after another, each kept in the page store
+// for the renderer and cut into its words in the same pass.
+Flow ExtractWords(RunState& state, Core& core) {
+  Status s = core.pages.Begin();
+  if (!s.ok()) return EndRun(s);
+  std::vector<std::string> names;
+  for (const NumberedPages::Page& page : core.numbered.pages) names.push_back(page.name);
+  NumberedPageMaker maker(core.texts, core.numbered);
+  std::string bytes;
+  Flow flow = RunWordExtraction(
+      state, names,
+      [&](std::string_view* page) {
+        Status made = maker.Next(&bytes);
+        core.pages.Add(bytes);
+        *page = bytes;
+        return made;
+      },
+      core.store, core.sorter, &core.keying);
+  s = core.pages.End();
+  if (!flow.ended && !s.ok()) return EndRun(s);
+  if (!state.options.keep_work) core.texts.lines.Remove();
+  return flow;
+}
 
 // Word extraction to the per-group lists. True when the run ends here.
 bool RunIndexing(RunState& state, PhaseRunner& run, Core& core) {
-  return run.Step("word extraction",
-                  [&] {
-                    Flow flow = PrepareWorkFolder();
-                    if (flow.ended) return flow;
-                    return RunWordExtraction(state, core.store, core.sorter, &core.keying);
-                  }) ||
+  return run.Step("word extraction", [&] { return ExtractWords(state, core); }) ||
          run.Step("word sort",
                   [&] {
                     Status s = core.sorter.Finish();
@@ -320,7 +349,9 @@ bool RunOutput(RunState& state, PhaseRunner& run, Core& core) {
                   [&] {
                     Flow flow = PrepareDocumentBase();
                     if (flow.ended) return flow;
-                    WriteGroupPages(state, core.store, core.groups, core.group_pairs);
+                    WriteGroupPages(state, core.store, core.groups, core.group_pairs, core.pages);
+                    // The working files that a clean-up would list go first.
+                    if (!state.options.keep_work) core.pages.Remove();
                     // A page that failed ends the run before the next line.
                     if (!RunFailed()) Progress(state, 60);
                     return Flow::Go();
@@ -351,7 +382,7 @@ int RunDocbase(RunState& state) {
   state.console->Line("Active code page: 65001");
 
   Core core(state.options);
-  if (RunPreparation(state, run) || RunIndexing(state, run, core) || RunOutput(state, run, core)) {
+  if (RunPreparation(state, run, core) || RunIndexing(state, run, core) || RunOutput(state, run, core)) {
     return run.Finish(run.code());
   }
   return run.Finish(kExitDone);

@@ -48,14 +48,6 @@ bool IsSeparator(char c) { return c == '/'; }
 
 std::string g_listed_program = "www.example.com.exe";
 
-/// Prints one line of our own about a failed command on standard error.
-void Complain(const std::string& message) {
-  std::fflush(stdout);
-  std::fwrite(message.data(), 1, message.size(), stderr);
-  std::fwrite("\r\n", 1, 2, stderr);
-  std::fflush(stderr);
-}
-
 /// Says on standard error what failed, in the interpreter's one line, and
 /// hands the failure to the caller.
 Status Complained(const std::string& complaint, Status failure) {
@@ -411,6 +403,13 @@ std::string AbsoluteFolder(const std::string& real_folder) {
 }
 
 }  // namespace
+
+void Complain(const std::string& message) {
+  std::fflush(stdout);
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fwrite("\r\n", 1, 2, stderr);
+  std::fflush(stderr);
+}
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string out(folder);

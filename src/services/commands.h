@@ -20,6 +20,10 @@ namespace docbase {
 
 class Console;
 
+/// Prints one line of our own about a failed command on standard error
+/// (standard output flushed first).
+void Complain(const std::string& message);
+
 /// Joins a folder and a name with the platform's separator ("" + n = n).
 std::string JoinPath(std::string_view folder, std::string_view name);
 
