@@ -25,7 +25,7 @@ Status BlobStore::End() {
 }
 
 void BlobStore::Remove() {
-  std::remove(path_.c_str());
+  if (std::remove(path_.c_str()) == 0) CountFileDeleted();
 }
 
 bool BlobStore::Reader::Read(uint32_t n, std::string* out) {

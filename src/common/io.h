@@ -170,6 +170,12 @@ unsigned long long TotalBytesRead();
 unsigned long long TotalBytesWritten();
 void CountBytesWritten(unsigned long long n);
 void CountBytesRead(unsigned long long n);
+/// Counters of the files opened (every attempt) and deleted, for the run
+/// statistics.
+void CountFileOpened();
+void CountFileDeleted();
+unsigned long long TotalFilesOpened();
+unsigned long long TotalFilesDeleted();
 
 /// Reads a whole small file into `out`; false when it cannot be opened.
 bool ReadSmallFile(const std::string& path, std::string* out);

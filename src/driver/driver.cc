@@ -47,6 +47,8 @@ struct PhaseStat {
   unsigned long long read;
   unsigned long long written;
   unsigned long long work;  // working files on disk at the phase's end
+  unsigned long long opened;
+  unsigned long long deleted;
 };
 
 // The bytes of the working files: every file of the program folder but the
@@ -77,12 +79,15 @@ class PhaseClock {
     start_ = std::chrono::steady_clock::now();
     read_ = TotalBytesRead();
     written_ = TotalBytesWritten();
+    opened_ = TotalFilesOpened();
+    deleted_ = TotalFilesDeleted();
   }
   void Stop(const char* name) {
     if (!enabled_) return;
     std::chrono::duration<double> d = std::chrono::steady_clock::now() - start_;
     stats_.push_back({name, d.count(), TotalBytesRead() - read_,
-                      TotalBytesWritten() - written_, WorkingBytes()});
+                      TotalBytesWritten() - written_, WorkingBytes(),
+                      TotalFilesOpened() - opened_, TotalFilesDeleted() - deleted_});
   }
   /// Working files that stood on disk within a phase and are gone at its
   /// end (the sort's run files).
@@ -92,24 +97,28 @@ class PhaseClock {
   void Print() const {
     if (!enabled_) return;
     double total = 0;
-    unsigned long long r = 0, w = 0, peak = 0;
-    std::fprintf(stderr, "%-24s %10s %14s %14s %14s\n", "phase", "seconds",
-                 "bytes read", "bytes written", "working bytes");
+    unsigned long long r = 0, w = 0, peak = 0, opened = 0, deleted = 0;
+    std::fprintf(stderr, "%-24s %10s %14s %14s %14s %12s %12s\n", "phase", "seconds",
+                 "bytes read", "bytes written", "working bytes", "files opened",
+                 "files deleted");
     for (const PhaseStat& s : stats_) {
-      std::fprintf(stderr, "%-24s %10.3f %14llu %14llu %14llu\n", s.name.c_str(),
-                   s.seconds, s.read, s.written, s.work);
+      std::fprintf(stderr, "%-24s %10.3f %14llu %14llu %14llu %12llu %12llu\n", s.name.c_str(),
+                   s.seconds, s.read, s.written, s.work, s.opened, s.deleted);
       total += s.seconds;
       r += s.read;
       w += s.written;
       peak = std::max(peak, s.work);
+      opened += s.opened;
+      deleted += s.deleted;
     }
-    std::fprintf(stderr, "%-24s %10.3f %14llu %14llu %14llu\n", "total", total, r, w, peak);
+    std::fprintf(stderr, "%-24s %10.3f %14llu %14llu %14llu %12llu %12llu\n", "total", total, r,
+                 w, peak, opened, deleted);
   }
 
  private:
   bool enabled_;
   std::chrono::steady_clock::time_point start_;
-  unsigned long long read_ = 0, written_ = 0;
+  unsigned long long read_ = 0, written_ = 0, opened_ = 0, deleted_ = 0;
   std::vector<PhaseStat> stats_;
 };
 
@@ -186,7 +195,7 @@ Flow PrepareWorkFolder() {
   if (fs::is_directory(fs::symlink_status(kWorkFolder, ec))) {
     for (fs::directory_iterator it(kWorkFolder, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code rm;
-      if (!it->is_directory(rm)) fs::remove(it->path(), rm);
+      if (!it->is_directory(rm) && fs::remove(it->path(), rm)) CountFileDeleted();
     }
     return Flow::Go();
   }

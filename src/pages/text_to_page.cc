@@ -74,6 +74,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 void ReadText(const std::string& path, std::string* bytes, std::string* why) {
   bytes->clear();
   why->clear();
+  CountFileOpened();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
     *why = std::strerror(errno);

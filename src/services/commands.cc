@@ -243,7 +243,10 @@ std::error_code RemoveEntry(const std::string& real) {
   if (!fs::remove(PathOf(real), ec) && !ec) {
     ec = std::make_error_code(std::errc::no_such_file_or_directory);
   }
-  if (!ec) change.Removed(LeafOf(real));
+  if (!ec) {
+    change.Removed(LeafOf(real));
+    CountFileDeleted();
+  }
   return ec;
 }
 
@@ -272,6 +275,7 @@ Status OpenOutput(LineWriter* out, const std::string& listing, bool append) {
 /// Opens a file for reading by its file-system path (wide characters on
 /// Windows).
 FILE* OpenPathForReading(const fs::path& path) {
+  CountFileOpened();
 #ifdef _WIN32
   return _wfopen(path.c_str(), L"rb");
 #else
@@ -625,10 +629,14 @@ Status DeleteFile(std::string_view path) {
   // The folder maps notice the change by the folder's time.
   std::string shown(path);
 #ifdef _WIN32
-  if (_unlink(shown.c_str()) == 0) return Status();
+  const bool gone = _unlink(shown.c_str()) == 0;
 #else
-  if (::unlink(shown.c_str()) == 0) return Status();
+  const bool gone = ::unlink(shown.c_str()) == 0;
 #endif
+  if (gone) {
+    CountFileDeleted();
+    return Status();
+  }
   std::string real = ResolveName(path);
   fs::file_status st = EntryStatus(real);
   if (!fs::exists(st)) {
