@@ -24,6 +24,18 @@ Status BlobStore::End() {
   return out_.Close();
 }
 
+Status BlobStore::WriteIndex(const std::string& path) const {
+  LineWriter out(64 * 1024);
+  out.Open(path);
+  std::string number;
+  for (uint64_t end : ends_) {
+    number = std::to_string(end);
+    out.Line(number);
+  }
+  out.Close();
+  return out.status();
+}
+
 void BlobStore::Remove() {
   if (std::remove(path_.c_str()) == 0) CountFileDeleted();
 }

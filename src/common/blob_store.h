@@ -27,6 +27,9 @@ class BlobStore {
   Status End();
   size_t size() const { return ends_.size(); }
   uint64_t bytes() const { return ends_.empty() ? 0 : ends_.back(); }
+  /// Writes the end offset of every blob, one decimal number a line, into
+  /// `path`: what a reader of the kept working files needs to cut the file.
+  Status WriteIndex(const std::string& path) const;
   /// Deletes the file; what cannot be deleted is left for the next run.
   void Remove();
 

@@ -359,8 +359,13 @@ bool RunOutput(RunState& state, PhaseRunner& run, Core& core) {
                     Flow flow = PrepareDocumentBase();
                     if (flow.ended) return flow;
                     WriteGroupPages(state, core.store, core.groups, core.group_pairs, core.pages);
-                    // The working files that a clean-up would list go first.
-                    if (!state.options.keep_work) core.pages.Remove();
+                    // The working files that a clean-up would list go first;
+                    // kept, the numbered pages can be cut apart again.
+                    if (!state.options.keep_work) {
+                      core.pages.Remove();
+                    } else {
+                      core.pages.WriteIndex(WorkPath("pages.idx")).IgnoreError();
+                    }
                     // A page that failed ends the run before the next line.
                     if (!RunFailed()) Progress(state, 60);
                     return Flow::Go();
