@@ -361,7 +361,7 @@ bool RunOutput(RunState& state, PhaseRunner& run, Core& core) {
                     WriteGroupPages(state, core.store, core.groups, core.group_pairs, core.pages);
                     // The working files that a clean-up would list go first;
                     // kept, the numbered pages can be cut apart again.
-                    if (!state.options.keep_work) {
+                    if (!state.options.keep_work && !RunFailed()) {
                       core.pages.Remove();
                     } else {
                       core.pages.WriteIndex(WorkPath("pages.idx")).IgnoreError();
