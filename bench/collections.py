@@ -64,6 +64,14 @@ def synthetic(dst, megabytes, files):
             f.write("\n".join(lines) + "\n")
 
 
+def tiny(dst, files):
+    """`files` texts of one short line each."""
+    os.makedirs(dst, exist_ok=True)
+    for k in range(files):
+        with open(os.path.join(dst, f"tiny_{k:05d}.txt"), "w", encoding="utf-8") as f:
+            f.write(f"tiny text number {k} of the collection\n")
+
+
 if __name__ == "__main__":
     kind = sys.argv[1]
     if kind == "brown":
@@ -72,5 +80,8 @@ if __name__ == "__main__":
         tenfold(sys.argv[2], sys.argv[3])
     elif kind == "synthetic":
         synthetic(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif kind == "tiny":
+        tiny(sys.argv[2], int(sys.argv[3]))
     else:
-        sys.exit("usage: collections.py brown SRC DST | tenfold SRC DST | synthetic DST MB FILES")
+        sys.exit("usage: collections.py brown SRC DST | tenfold SRC DST | synthetic DST MB FILES"
+                 " | tiny DST FILES")

@@ -1,5 +1,5 @@
 # Shared by the benchmark scripts: `collection NAME` makes the collection NAME
-# (brown, brown10, syn1, syn10, syn100) under $data unless it is there.
+# (brown, brown10, syn1, syn10, syn100, tiny20k) under $data unless it is there.
 # Needs $root and $data.
 collection() {
   case "$1" in
@@ -15,6 +15,7 @@ collection() {
     syn1) [ -d "$data/syn1" ] || python3 "$root/bench/collections.py" synthetic "$data/syn1" 1 50 ;;
     syn10) [ -d "$data/syn10" ] || python3 "$root/bench/collections.py" synthetic "$data/syn10" 10 200 ;;
     syn100) [ -d "$data/syn100" ] || python3 "$root/bench/collections.py" synthetic "$data/syn100" 100 1000 ;;
+    tiny20k) [ -d "$data/tiny20k" ] || python3 "$root/bench/collections.py" tiny "$data/tiny20k" 20000 ;;
     *) echo "unknown collection $1" >&2; return 1 ;;
   esac
 }

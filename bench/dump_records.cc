@@ -6,7 +6,8 @@
 //   dump_records PROGRAM_FOLDER OUTPUT
 //
 // PROGRAM_FOLDER is a folder a run left with --keep-work (its dir_02.txt and
-// numbered pages are read).
+// the numbered pages of wrd_24/pages.bin, cut at the offsets of
+// wrd_24/pages.idx, are read).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,12 +35,19 @@ int main(int argc, char** argv) {
   out.Open(argv[2]);
   WordCutter cutter;
   LineScanState scan;
-  LineReader page;
-  std::string lower, line_field, column_field;
-  for (const std::string& entry : lines) {
-    const std::string name = AsciiLower(entry);
-    if (name.find(".htm") == std::string::npos) continue;
-    page.Open(folder + "/" + entry);
+  std::string pages, lower, line_field, column_field;
+  std::vector<std::string> ends;
+  if (!ReadSmallFile(folder + "/wrd_24/pages.bin", &pages) ||
+      !ReadLines(folder + "/wrd_24/pages.idx", &ends).ok() || ends.size() != lines.size()) {
+    std::fprintf(stderr, "no numbered pages in %s/wrd_24\n", folder.c_str());
+    return 1;
+  }
+  size_t start = 0;
+  for (size_t p = 0; p < lines.size(); ++p) {
+    const std::string name = AsciiLower(lines[p]);
+    size_t end = std::stoull(ends[p]);
+    std::string_view page = std::string_view(pages).substr(start, end - start);
+    start = end;
     s = CutIndexedWords(page, cutter, &scan, [&](uint32_t line, uint32_t column,
                                                  std::string_view word) {
       lower = AsciiLower(word);
@@ -50,7 +58,6 @@ int main(int argc, char** argv) {
       WriteRecord(out, {lower, name, line_field, word, column_field, word});
       return Status();
     });
-    page.Close();
   }
   return out.Close() && s.ok() ? 0 : 1;
 }

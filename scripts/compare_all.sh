@@ -4,6 +4,8 @@
 #   - the sample (examples/sample) and the input of every golden fixture
 #     (tests/e2e/golden/*/txt_in);
 #   - every collection of the bad-input test (written by scripts/bad_inputs.py);
+#   - the name cases of the text road (scripts/name_cases.py) and the sample
+#     under a refused program name;
 #   - 20 generated collections (scripts/gen_collections.py, seed $SEED, 1 by
 #     default);
 #   - the sample and two generated collections with --group-size auto, 2, 3
@@ -17,7 +19,7 @@
 #
 # Status 0 when everything is the same, 1 when anything differs.
 set -uo pipefail
-[ $# -eq 2 ] || { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+[ $# -eq 2 ] || { sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 ref=$1 new=$2
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -43,6 +45,9 @@ python3 "$here/gen_collections.py" "$work/gen" 20 "$seed" || exit 2
 
 part "sample and golden fixtures" "$ref" "$new" "$root/examples/sample/txt_in" "$root"/tests/e2e/golden/*/txt_in
 part "bad inputs" "$ref" "$new" "$work/bad"/*
+python3 "$here/name_cases.py" "$work/names" || exit 2
+part "name cases" "$ref" "$new" "$work/names"/*
+part "refused program name" --opts "--program-name plain.exe" "$ref" "$new" "$root/examples/sample/txt_in"
 part "generated collections (seed $seed)" "$ref" "$new" "$work/gen"/c*
 
 small=("$root/examples/sample/txt_in" "$work/gen/c01" "$work/gen/c03")

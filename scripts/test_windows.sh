@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds docbase.exe and its tests for 64-bit Windows with MinGW-w64
 # (scripts/windows_build.sh), runs every test under Wine, then makes the
-# document base of the sample folder with docbase.exe under Wine and with the
-# Linux docbase and checks that both hold the same files with the same bytes
-# (the date and time lines masked).
+# document base of the sample folder and of a few hundred texts (Brown from
+# bench/data when it is there) with docbase.exe under Wine and with the Linux
+# docbase, checks that both hold the same files with the same bytes (the date
+# and time lines masked) and shows both wall times.
 #
 #   scripts/test_windows.sh [ZIP]
 #
@@ -70,35 +71,58 @@ left_out='TenThousandSmallFiles'
   timeout 3600 ctest --output-on-failure --timeout 1800 -j2 -E "$left_out" \
     --output-junit ctest-junit.xml)
 
-echo "== the sample folder on Linux and under Wine"
 cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDOCBASE_TESTS=OFF >/dev/null
 cmake --build "$native" -j2 --target docbase
-for side in linux windows; do
-  mkdir -p "$work/$side"
-  cp -r "$root/examples/sample/txt_in" "$work/$side/"
-done
-"$native/docbase" -C "$work/linux" --yes --address "" </dev/null >"$work/linux.log" 2>&1 ||
-  { cat "$work/linux.log"; echo "the Linux run failed" >&2; exit 1; }
-# Wine shows the host's root folder as the drive Z:.
-timeout 600 "$wine" "$cross/docbase.exe" -C "Z:$work/windows" --yes --address "" \
-  </dev/null >"$work/windows.log" 2>&1 ||
-  { cat "$work/windows.log"; echo "the run under Wine failed" >&2; exit 1; }
 
 mask() {
   sed -E 's/^((Date \(mm-dd-yy\)|Time \(h:m:s\)   ) = )[^<]*/\1(masked)/' "$1"
 }
+now() { date +%s%N; }
+# Seconds between two readings of now, with two decimals.
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b - a) / 1e9 }'; }
+# Runs the Linux build and the Windows build under Wine on a copy of the
+# texts in SRC each and checks that both leave the same document base and
+# the same program folder; shows both wall times.
+same_on_both() {
+  local name=$1 src=$2 side t0 t1
+  echo "== $name on Linux and under Wine"
+  for side in linux windows; do
+    rm -rf "$work/$name/$side"
+    mkdir -p "$work/$name/$side/txt_in"
+    cp -r "$src/." "$work/$name/$side/txt_in/"
+  done
+  t0=$(now)
+  "$native/docbase" -C "$work/$name/linux" --yes --address "" </dev/null >"$work/$name/linux.log" 2>&1 ||
+    { cat "$work/$name/linux.log"; echo "the Linux run failed" >&2; exit 1; }
+  t1=$(now)
+  local linux_s windows_s
+  linux_s=$(seconds "$t0" "$t1")
+  # Wine shows the host's root folder as the drive Z:.
+  t0=$(now)
+  timeout 1200 "$wine" "$cross/docbase.exe" -C "Z:$work/$name/windows" --yes --address "" \
+    </dev/null >"$work/$name/windows.log" 2>&1 ||
+    { cat "$work/$name/windows.log"; echo "the run under Wine failed" >&2; exit 1; }
+  t1=$(now)
+  windows_s=$(seconds "$t0" "$t1")
+
+  same_as_linux "$work/$name/linux" "$work/$name/windows"
+  printf 'htm_out: %d files, the same bytes on Linux and under Wine (date and time masked); %s s on Linux, %s s under Wine\n' \
+    "$(ls -A "$work/$name/linux/htm_out" | wc -l)" "$linux_s" "$windows_s"
+}
+
 # Fails unless the program folder $1 (after the Linux run) and $2 (after a
 # run under Wine) hold the same names and htm_out the same bytes.
 same_as_linux() {
-  local linux_out="$1/htm_out" windows_out="$2/htm_out" name different=0
-  if ! diff <(ls -A "$linux_out") <(ls -A "$windows_out"); then
+  local linux_out="$1/htm_out" windows_out="$2/htm_out"
+  if ! diff <(ls -A "$linux_out") <(ls -A "$windows_out") >/dev/null; then
     echo "htm_out holds other files under Wine than on Linux" >&2
     exit 1
   fi
-  for name in $(ls -A "$linux_out"); do
-    if ! cmp -s <(mask "$linux_out/$name") <(mask "$windows_out/$name"); then
-      echo "differs: htm_out/$name" >&2
-      diff <(mask "$linux_out/$name") <(mask "$windows_out/$name") | head -20 >&2 || true
+  local different=0 page
+  for page in $(ls -A "$linux_out"); do
+    if ! cmp -s <(mask "$linux_out/$page") <(mask "$windows_out/$page"); then
+      echo "differs: htm_out/$page" >&2
+      diff <(mask "$linux_out/$page") <(mask "$windows_out/$page") | head -20 >&2 || true
       different=1
     fi
   done
@@ -108,9 +132,22 @@ same_as_linux() {
     echo "the program folder holds other files under Wine than on Linux" >&2
     exit 1
   fi
-  echo "htm_out: $(ls -A "$linux_out" | wc -l) files, the same bytes on Linux and under Wine (date and time masked)"
 }
-same_as_linux "$work/linux" "$work/windows"
+
+same_on_both sample "$root/examples/sample/txt_in"
+# A few hundred texts take the whole text road of the Windows build: the
+# Brown corpus when bench/data holds it (BROWN=0 leaves it out), else 300
+# generated texts.
+if [ "${BROWN:-1}" = 1 ] && [ -d "$root/bench/data/brown" ]; then
+  same_on_both brown "$root/bench/data/brown"
+else
+  mkdir -p "$work/few_hundred"
+  for i in $(seq 1 300); do
+    printf 'Text %d of a few hundred,\r\n  indented <b>bold</b> word%d and "quoted" words\n' \
+      "$i" "$((i % 17))" >"$work/few_hundred/text $i.txt"
+  done
+  same_on_both few_hundred "$work/few_hundred"
+fi
 
 if [ -n "$zip" ]; then
   echo "== the package $(basename "$zip")"
@@ -140,7 +177,8 @@ if [ -n "$zip" ]; then
   timeout 600 "$wine" "$top/docbase.exe" -C "Z:$work/zip_sample" --yes --address "" \
     </dev/null >"$work/zip.log" 2>&1 ||
     { cat "$work/zip.log"; echo "the package's docbase.exe failed under Wine" >&2; exit 1; }
-  same_as_linux "$work/linux" "$work/zip_sample"
+  same_as_linux "$work/sample/linux" "$work/zip_sample"
+  echo "htm_out of the package's sample: the same bytes under Wine as on Linux"
 fi
 
 echo "== Ctrl+C and termination at a prompt under Wine"

@@ -77,6 +77,7 @@ bool BinaryReader::Open(const std::string& path) {
   Close();
   path_ = path;
   status_ = Status();
+  CountFileOpened();
   f_ = std::fopen(path.c_str(), "rb");
   if (f_ == nullptr) {
     Fail("read", errno);

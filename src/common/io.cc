@@ -27,6 +27,8 @@ std::string g_write_error;
 FailureCause g_write_error_cause = FailureCause::kOther;
 std::atomic<unsigned long long> g_read_bytes{0};
 std::atomic<unsigned long long> g_written_bytes{0};
+std::atomic<unsigned long long> g_files_opened{0};
+std::atomic<unsigned long long> g_files_deleted{0};
 
 }  // namespace
 
@@ -123,6 +125,7 @@ BOOL RemoveLink(const std::wstring& path, bool folder) {
 // existing file emptied.
 template <typename Path>
 FILE* OpenForWritingImpl(const Path& path, bool append) {
+  CountFileOpened();
   auto fail = [](DWORD error) -> FILE* {
     errno = ErrnoOfWindowsError(error);
     return nullptr;
@@ -183,6 +186,7 @@ FILE* OpenForWriting(const std::wstring& path, bool append) {
 }
 #else
 FILE* OpenForWriting(const std::string& path, bool append) {
+  CountFileOpened();
   const int mode = O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   int fd = ::open(path.c_str(), mode | O_CREAT | O_NOFOLLOW, 0666);
   // O_NOFOLLOW refuses a link at the name (ELOOP; EMLINK on some systems)
@@ -212,6 +216,11 @@ FILE* OpenForWriting(const std::string& path, bool append) {
 unsigned long long TotalBytesRead() { return g_read_bytes.load(); }
 unsigned long long TotalBytesWritten() { return g_written_bytes.load(); }
 void CountBytesWritten(unsigned long long n) { g_written_bytes += n; }
+void CountBytesRead(unsigned long long n) { g_read_bytes += n; }
+void CountFileOpened() { ++g_files_opened; }
+void CountFileDeleted() { ++g_files_deleted; }
+unsigned long long TotalFilesOpened() { return g_files_opened.load(); }
+unsigned long long TotalFilesDeleted() { return g_files_deleted.load(); }
 
 LineReader::LineReader(size_t buffer_size) : buf_(buffer_size) {}
 
@@ -222,6 +231,7 @@ bool LineReader::Open(const std::string& path) {
   path_ = path;
   failed_ = false;
   status_ = Status();
+  CountFileOpened();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
     // A missing file reads as empty; any other cause is a failed read.
@@ -393,6 +403,7 @@ bool LineWriter::Close() {
 
 bool ReadSmallFile(const std::string& path, std::string* out) {
   out->clear();
+  CountFileOpened();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   char chunk[65536];

@@ -59,6 +59,31 @@ class LineReader {
   uint64_t lines_ = 0;  // lines since the last buffer fill, for the live count
 };
 
+/// Lines of bytes held in memory, cut as LineReader cuts a file: a line ends
+/// at LF, CR LF or a lone CR; a last line without its end is a line. The
+/// views point into the bytes.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view bytes) : rest_(bytes) {}
+  bool Next(std::string_view* line) {
+    if (rest_.empty()) return false;
+    size_t end = rest_.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+      *line = rest_;
+      rest_ = std::string_view();
+      return true;
+    }
+    *line = rest_.substr(0, end);
+    size_t next = end + 1;
+    if (rest_[end] == '\r' && next < rest_.size() && rest_[next] == '\n') ++next;
+    rest_.remove_prefix(next);
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
 /// Writes a file through one large buffer. Any failure (open, write, close)
 /// is recorded once in the process-wide write error, which the run driver
 /// reports; later writes to a failed writer are dropped.
@@ -144,6 +169,13 @@ bool RunFailed();
 unsigned long long TotalBytesRead();
 unsigned long long TotalBytesWritten();
 void CountBytesWritten(unsigned long long n);
+void CountBytesRead(unsigned long long n);
+/// Counters of the files opened (every attempt) and deleted, for the run
+/// statistics.
+void CountFileOpened();
+void CountFileDeleted();
+unsigned long long TotalFilesOpened();
+unsigned long long TotalFilesDeleted();
 
 /// Reads a whole small file into `out`; false when it cannot be opened.
 bool ReadSmallFile(const std::string& path, std::string* out);

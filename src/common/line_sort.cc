@@ -1,5 +1,6 @@
 // Bounded-memory line sort: runs of lines sorted in memory, written to
 // temporary files, then merged through a heap.
+#include "common/io.h"
 #include "common/line_sort.h"
 
 #include <algorithm>
@@ -348,12 +349,16 @@ Status SortLinesBounded(const std::string& input, const std::string& output,
     std::string merged = TempRunName(next_run++);
     all_temps.push_back(merged);
     Keep(&first, MergeRuns(group, merged, ignore_case, memory_bytes));
-    for (const std::string& name : group) std::remove(name.c_str());
+    for (const std::string& name : group) {
+      if (std::remove(name.c_str()) == 0) CountFileDeleted();
+    }
     runs.erase(runs.begin(), runs.begin() + kMaxMergeWidth);
     runs.push_back(merged);
   }
   Keep(&first, MergeRuns(runs, output, ignore_case, memory_bytes));
-  for (const std::string& name : all_temps) std::remove(name.c_str());
+  for (const std::string& name : all_temps) {
+    if (std::remove(name.c_str()) == 0) CountFileDeleted();
+  }
   return first;
 }
 

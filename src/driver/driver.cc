@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/blob_store.h"
 #include "common/io.h"
 #include "common/live_count.h"
 #include "driver/folder_guard.h"
@@ -46,6 +47,8 @@ struct PhaseStat {
   unsigned long long read;
   unsigned long long written;
   unsigned long long work;  // working files on disk at the phase's end
+  unsigned long long opened;
+  unsigned long long deleted;
 };
 
 // The bytes of the working files: every file of the program folder but the
@@ -76,12 +79,15 @@ class PhaseClock {
     start_ = std::chrono::steady_clock::now();
     read_ = TotalBytesRead();
     written_ = TotalBytesWritten();
+    opened_ = TotalFilesOpened();
+    deleted_ = TotalFilesDeleted();
   }
   void Stop(const char* name) {
     if (!enabled_) return;
     std::chrono::duration<double> d = std::chrono::steady_clock::now() - start_;
     stats_.push_back({name, d.count(), TotalBytesRead() - read_,
-                      TotalBytesWritten() - written_, WorkingBytes()});
+                      TotalBytesWritten() - written_, WorkingBytes(),
+                      TotalFilesOpened() - opened_, TotalFilesDeleted() - deleted_});
   }
   /// Working files that stood on disk within a phase and are gone at its
   /// end (the sort's run files).
@@ -91,24 +97,28 @@ class PhaseClock {
   void Print() const {
     if (!enabled_) return;
     double total = 0;
-    unsigned long long r = 0, w = 0, peak = 0;
-    std::fprintf(stderr, "%-24s %10s %14s %14s %14s\n", "phase", "seconds",
-                 "bytes read", "bytes written", "working bytes");
+    unsigned long long r = 0, w = 0, peak = 0, opened = 0, deleted = 0;
+    std::fprintf(stderr, "%-24s %10s %14s %14s %14s %12s %12s\n", "phase", "seconds",
+                 "bytes read", "bytes written", "working bytes", "files opened",
+                 "files deleted");
     for (const PhaseStat& s : stats_) {
-      std::fprintf(stderr, "%-24s %10.3f %14llu %14llu %14llu\n", s.name.c_str(),
-                   s.seconds, s.read, s.written, s.work);
+      std::fprintf(stderr, "%-24s %10.3f %14llu %14llu %14llu %12llu %12llu\n", s.name.c_str(),
+                   s.seconds, s.read, s.written, s.work, s.opened, s.deleted);
       total += s.seconds;
       r += s.read;
       w += s.written;
       peak = std::max(peak, s.work);
+      opened += s.opened;
+      deleted += s.deleted;
     }
-    std::fprintf(stderr, "%-24s %10.3f %14llu %14llu %14llu\n", "total", total, r, w, peak);
+    std::fprintf(stderr, "%-24s %10.3f %14llu %14llu %14llu %12llu %12llu\n", "total", total, r,
+                 w, peak, opened, deleted);
   }
 
  private:
   bool enabled_;
   std::chrono::steady_clock::time_point start_;
-  unsigned long long read_ = 0, written_ = 0;
+  unsigned long long read_ = 0, written_ = 0, opened_ = 0, deleted_ = 0;
   std::vector<PhaseStat> stats_;
 };
 
@@ -173,12 +183,58 @@ class PhaseRunner {
   int code_ = kExitDone;
 };
 
+std::string WorkPath(const char* name) { return std::string(kWorkFolder) + "/" + name; }
+
+// The working folder of the run's own files, emptied of what a run that did
+// not end left in it.
+Flow PrepareWorkFolder() {
+  Status s = RemoveFolderLink(kWorkFolder);
+  if (!s.ok()) return EndRun(s);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(kWorkFolder, ec))) {
+    for (fs::directory_iterator it(kWorkFolder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code rm;
+      if (!it->is_directory(rm) && fs::remove(it->path(), rm)) CountFileDeleted();
+    }
+    return Flow::Go();
+  }
+  s = MakeFolder(kWorkFolder);
+  if (!s.ok()) return EndRun(s);
+  return Flow::Go();
+}
+
+// What the text road and the indexing phases make of the texts, in memory
+// and in the working folder, for the pages written after them.
+struct Core {
+  explicit Core(const RunOptions& options)
+      : store(kWorkFolder, static_cast<size_t>(options.sort_chunk_lines)),
+        sorter(kWorkFolder, static_cast<size_t>(options.sort_chunk_lines),
+               static_cast<size_t>(options.sort_merge_width)) {}
+  OccurrenceStore store;
+  WordSorter sorter;
+  KeyingInput keying;
+  PageGroups groups;
+  GroupPairs group_pairs;
+  const std::string pair_file = WorkPath("pairs.bin");
+  const std::string foreign_file = WorkPath("foreign.bin");
+  // The road of the texts: their page lines, the numbered pages' order and
+  // the numbered pages themselves, for the renderer.
+  TextPages texts{WorkPath("texts.bin")};
+  NumberedPages numbered;
+  BlobStore pages{WorkPath("pages.bin")};
+};
+
 // Start-up to the page set: the dialogue, the tool checks and folders, the
 // pages of the texts, the parameters. True when the run ends here.
-bool RunPreparation(RunState& state, PhaseRunner& run) {
+bool RunPreparation(RunState& state, PhaseRunner& run, Core& core) {
   if (run.Step("start-up", [&] { return RunStartup(state); }) ||
       run.Step("checks and folders", [&] { return RunToolChecksAndFolders(state); }) ||
-      run.Step("text to page", [&] { return RunTextToPage(state); })) {
+      run.Step("text to page", [&] {
+        Flow flow = PrepareWorkFolder();
+        if (flow.ended) return flow;
+        return RunTextToPage(state, &core.texts);
+      })) {
     return true;
   }
   state.console->Line(state.program_path);
@@ -198,41 +254,20 @@ bool RunPreparation(RunState& state, PhaseRunner& run) {
                     return Flow::Go();
                   }) ||
          run.Step("page set", [&] {
-           RunInputPageSet(state);
+           RunInputPageSet(state, core.texts, &core.numbered);
            return Flow::Go();
          });
-}
-
-std::string WorkPath(const char* name) { return std::string(kWorkFolder) + "/" + name; }
-
-// The working folder of the run's own files, emptied of what a run that did
-// not end left in it.
-Flow PrepareWorkFolder() {
-  Status s = RemoveFolderLink(kWorkFolder);
-  if (!s.ok()) return EndRun(s);
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::is_directory(fs::symlink_status(kWorkFolder, ec))) {
-    for (fs::directory_iterator it(kWorkFolder, ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code rm;
-      if (!it->is_directory(rm)) fs::remove(it->path(), rm);
-    }
-    return Flow::Go();
-  }
-  s = MakeFolder(kWorkFolder);
-  if (!s.ok()) return EndRun(s);
-  return Flow::Go();
 }
 
 // The pages of every group: the rendered pages on one thread, the key-word
 // index and search pages (which carry the run's entry counter and random
 // sequence from group to group) on the other.
 void WriteGroupPages(RunState& state, const OccurrenceStore& store, const PageGroups& groups,
-                     const GroupPairs& group_pairs) {
+                     const GroupPairs& group_pairs, const BlobStore& pages) {
   PageSizes rendered, listed;
   std::thread renderer([&] {
     for (long g = 1; g <= groups.count() && !RunFailed(); ++g) {
-      RenderGroup(state, store, groups, g, &rendered);
+      RenderGroup(state, store, groups, g, pages, &rendered);
     }
   });
   GroupPairs::Reader pairs(group_pairs);
@@ -256,30 +291,33 @@ void WriteGroupPages(RunState& state, const OccurrenceStore& store, const PageGr
   state.NotePageSizes(listed);
 }
 
-// What the indexing phases make of the pages, in memory and in the working
-// folder, for the pages written after them.
-struct Core {
-  explicit Core(const RunOptions& options)
-      : store(kWorkFolder, static_cast<size_t>(options.sort_chunk_lines)),
-        sorter(kWorkFolder, static_cast<size_t>(options.sort_chunk_lines),
-               static_cast<size_t>(options.sort_merge_width)) {}
-  OccurrenceStore store;
-  WordSorter sorter;
-  KeyingInput keying;
-  PageGroups groups;
-  GroupPairs group_pairs;
-  const std::string pair_file = WorkPath("pairs.bin");
-  const std::string foreign_file = WorkPath("foreign.bin");
-};
+// The numbered pages made one after another, each kept in the page store
+// for the renderer and cut into its words in the same pass.
+Flow ExtractWords(RunState& state, Core& core) {
+  Status s = core.pages.Begin();
+  if (!s.ok()) return EndRun(s);
+  std::vector<std::string> names;
+  for (const NumberedPages::Page& page : core.numbered.pages) names.push_back(page.name);
+  NumberedPageMaker maker(core.texts, core.numbered);
+  std::string bytes;
+  Flow flow = RunWordExtraction(
+      state, names,
+      [&](std::string_view* page) {
+        Status made = maker.Next(&bytes);
+        core.pages.Add(bytes);
+        *page = bytes;
+        return made;
+      },
+      core.store, core.sorter, &core.keying);
+  s = core.pages.End();
+  if (!flow.ended && !s.ok()) return EndRun(s);
+  if (!state.options.keep_work) core.texts.lines.Remove();
+  return flow;
+}
 
 // Word extraction to the per-group lists. True when the run ends here.
 bool RunIndexing(RunState& state, PhaseRunner& run, Core& core) {
-  return run.Step("word extraction",
-                  [&] {
-                    Flow flow = PrepareWorkFolder();
-                    if (flow.ended) return flow;
-                    return RunWordExtraction(state, core.store, core.sorter, &core.keying);
-                  }) ||
+  return run.Step("word extraction", [&] { return ExtractWords(state, core); }) ||
          run.Step("word sort",
                   [&] {
                     Status s = core.sorter.Finish();
@@ -320,7 +358,14 @@ bool RunOutput(RunState& state, PhaseRunner& run, Core& core) {
                   [&] {
                     Flow flow = PrepareDocumentBase();
                     if (flow.ended) return flow;
-                    WriteGroupPages(state, core.store, core.groups, core.group_pairs);
+                    WriteGroupPages(state, core.store, core.groups, core.group_pairs, core.pages);
+                    // The working files that a clean-up would list go first;
+                    // kept, the numbered pages can be cut apart again.
+                    if (!state.options.keep_work && !RunFailed()) {
+                      core.pages.Remove();
+                    } else {
+                      core.pages.WriteIndex(WorkPath("pages.idx")).IgnoreError();
+                    }
                     // A page that failed ends the run before the next line.
                     if (!RunFailed()) Progress(state, 60);
                     return Flow::Go();
@@ -351,7 +396,7 @@ int RunDocbase(RunState& state) {
   state.console->Line("Active code page: 65001");
 
   Core core(state.options);
-  if (RunPreparation(state, run) || RunIndexing(state, run, core) || RunOutput(state, run, core)) {
+  if (RunPreparation(state, run, core) || RunIndexing(state, run, core) || RunOutput(state, run, core)) {
     return run.Finish(run.code());
   }
   return run.Finish(kExitDone);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/io.h"
 #include "common/numbers.h"
 
 namespace docbase {
@@ -175,7 +176,7 @@ Status OccurrenceStore::EndValues() {
     }
     if (!in.status().ok()) return in.status();
     in.Close();
-    std::remove(path.c_str());
+    if (std::remove(path.c_str()) == 0) CountFileDeleted();
     all.Write(bucket.data(), size * sizeof(OccurrenceValues));
   }
   buckets_.clear();

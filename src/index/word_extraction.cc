@@ -192,14 +192,15 @@ bool WordCutter::CutLine(std::string_view line, LineScanState* state,
   return true;
 }
 
-Status CutIndexedWords(LineReader& page, WordCutter& cutter, LineScanState* scan,
+Status CutIndexedWords(std::string_view page, WordCutter& cutter, LineScanState* scan,
                        const std::function<Status(uint32_t, uint32_t, std::string_view)>& f) {
   std::vector<CutWord> words;
   std::string lower;
   scan->StartPage();
   uint32_t line_number = 0;
+  LineCursor lines(page);
   std::string_view line;
-  while (page.Next(&line)) {
+  while (lines.Next(&line)) {
     ++line_number;
     if (!cutter.CutLine(line, scan, &words)) continue;
     for (const CutWord& w : words) {
@@ -216,21 +217,15 @@ Status CutIndexedWords(LineReader& page, WordCutter& cutter, LineScanState* scan
   return Status();
 }
 
-Flow RunWordExtraction(RunState& state, OccurrenceStore& store, WordSorter& sorter,
+Flow RunWordExtraction(RunState& state, const std::vector<std::string>& names,
+                       const NextPage& next_page, OccurrenceStore& store, WordSorter& sorter,
                        KeyingInput* keying) {
-  // Without the whole page listing some pages would have no words.
-  Status listed = ListBare("", "page_*.htm", "dir_02.txt");
-  if (!listed.ok()) return EndRun(listed);
+  // The page list that publishing reads.
+  LineWriter list(64 * 1024);
+  list.Open("dir_02.txt");
+  for (const std::string& name : names) list.Line(name);
+  if (!list.Close()) return Flow::Go();
 
-  std::vector<std::string> listing, names, listed_names;
-  listed = ReadLines("dir_02.txt", &listing);
-  if (!listed.ok()) return EndRun(listed);
-  for (std::string& entry : listing) {
-    std::string name = AsciiLower(entry);
-    if (name.find(".htm") == std::string::npos) continue;
-    names.push_back(std::move(name));
-    listed_names.push_back(std::move(entry));
-  }
   // The sort sees pages by their rank in page-name order.
   std::vector<uint32_t> rank(names.size());
   keying->page_of_rank.resize(names.size());
@@ -242,13 +237,13 @@ Flow RunWordExtraction(RunState& state, OccurrenceStore& store, WordSorter& sort
   keying->named_keys.set_folder(store.folder());
   Status s = store.Begin();
   if (!s.ok()) return EndRun(s);
-  LineReader page;
+  std::string_view page;
   WordCutter cutter;
   LineScanState scan;  // the carried tag crosses from page to page
   for (uint32_t p = 0; p < names.size(); ++p) {
     store.AddPage(names[p]);
-    // A page that cannot be opened reads as empty.
-    page.Open(listed_names[p]);
+    s = next_page(&page);
+    if (!s.ok()) return EndRun(s);
     s = CutIndexedWords(page, cutter, &scan, [&](uint32_t line, uint32_t column,
                                                  std::string_view word) {
       const uint32_t seq = static_cast<uint32_t>(store.records());
@@ -265,7 +260,6 @@ Flow RunWordExtraction(RunState& state, OccurrenceStore& store, WordSorter& sort
       return sorter.Add({seq, rank[p], line, column, word});
     });
     if (!s.ok()) return EndRun(s);
-    page.Close();
   }
   s = store.EndExtraction();
   if (!s.ok()) return EndRun(s);

@@ -18,10 +18,15 @@ class OccurrenceStore;
 class WordSorter;
 struct KeyingInput;
 
-/// Lists the numbered pages into dir_02.txt and cuts their words into
+/// Gives the bytes of the next numbered page, in page order, in `*page`.
+using NextPage = std::function<Status(std::string_view* page)>;
+
+/// Writes the list of the numbered pages `names` into dir_02.txt and cuts
+/// the words of each page, as `next_page` gives them in that order, into
 /// `store` and `sorter`; fills the page ranks and the key texts that words
 /// name into `keying`; prints "processed 10%".
-Flow RunWordExtraction(RunState& state, OccurrenceStore& store, WordSorter& sorter,
+Flow RunWordExtraction(RunState& state, const std::vector<std::string>& names,
+                       const NextPage& next_page, OccurrenceStore& store, WordSorter& sorter,
                        KeyingInput* keying);
 
 /// What the line filters remember from one line to the next: the flags of
@@ -82,12 +87,13 @@ class WordCutter {
   std::vector<Cut> cuts_;
 };
 
-/// Cuts the indexed words of one page (the block flags start afresh, the
+/// Cuts the indexed words of one page, its lines cut as LineCursor cuts
+/// them (the block flags start afresh, the
 /// carried tag goes on from the page before): every word the cutter yields, taken
 /// as the later steps read it (at most the field size) and without those
 /// that hold "&nbsp;" in any letter case; calls f(line, column, word) for
 /// each, in page order, and stops at the first failure f reports.
-Status CutIndexedWords(LineReader& page, WordCutter& cutter, LineScanState* scan,
+Status CutIndexedWords(std::string_view page, WordCutter& cutter, LineScanState* scan,
                        const std::function<Status(uint32_t, uint32_t, std::string_view)>& f);
 
 }  // namespace docbase

@@ -17,6 +17,7 @@
 #include <limits>
 #include <utility>
 
+#include "common/io.h"
 #include "common/binary_io.h"
 #include "common/numbers.h"
 
@@ -528,7 +529,7 @@ std::string WordSorter::RunPath(uint32_t number) const {
 }
 
 void WordSorter::RemoveRunFile(const RunFile& file) {
-  std::remove(file.path.c_str());
+  if (std::remove(file.path.c_str()) == 0) CountFileDeleted();
   disk_bytes_ -= file.bytes;
 }
 

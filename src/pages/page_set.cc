@@ -1,8 +1,10 @@
-// Input page set: lists and sorts the pages of htm_in, writes the page order
-// list dir_01.txt with the promotional page first, and turns every page into
-// its rewritten copy "<name>_01.htm" and its numbered page "page_<k>.htm".
+// Input page set: sorts the pages, writes the page order list dir_01.txt
+// with the promotional page first, numbers every page "page_<k>.htm" and
+// makes the numbered pages, line by line rewritten, as the word extraction
+// asks for them.
 #include "pages/page_set.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "common/ascii.h"
@@ -21,40 +23,19 @@ constexpr std::string_view kPromoPage = "f_promote.htm";
 // page order list holds lower-cased names, and on a file system that tells
 // letter case apart they must still find their page. A name that is already
 // lower case wins over its case twins.
-std::unordered_map<std::string, std::string> PageNamesByLowerName() {
+std::unordered_map<std::string, std::string> PageNamesByLowerName(
+    const std::vector<std::string>& listed) {
   std::unordered_map<std::string, std::string> names;
-  for (std::string& real : MatchingEntries("htm_in", "*.htm*")) {
+  for (const std::string& real : listed) {
     std::string lower = AsciiLower(real);
     auto it = names.find(lower);
     if (it == names.end()) {
-      names.emplace(std::move(lower), std::move(real));
+      names.emplace(std::move(lower), real);
     } else if (real == lower) {
-      it->second = std::move(real);
+      it->second = real;
     }
   }
   return names;
-}
-
-// Writes dir_01.txt from the sorted listing; returns the number of its lines
-// that name a page.
-long WritePageOrderList() {
-  LineWriter order(64 * 1024);
-  order.Open("dir_01.txt");
-  order.Line(kPromoPage);
-  long pages = 1;
-  LineReader sorted(64 * 1024);
-  sorted.Open("dir_03.txt");
-  std::string lower;
-  std::string_view line;
-  while (sorted.Next(&line)) {
-    lower.assign(line);
-    AsciiLowerInPlace(&lower);
-    if (lower == kPromoPage) continue;
-    order.Line(lower);
-    if (Contains(lower, ".htm")) ++pages;
-  }
-  order.Close();
-  return pages;
 }
 
 }  // namespace
@@ -101,51 +82,76 @@ bool RewritePageLine(std::string_view line, bool* table_mode, std::string* out) 
   return true;
 }
 
-void RunInputPageSet(RunState& state) {
-  // A page missing from the listing would be missing from the document base.
-  Status s = ListBare("htm_in", "*.htm*", "dir_02.txt");
-  if (s.ok()) s = SortFile("dir_02.txt", "dir_03.txt", /*ignore_case=*/true);
-  if (!s.ok()) return RecordFailure(s);
-  long pages = WritePageOrderList();
-  std::string width = PageNumberWidth(pages);
-  std::unordered_map<std::string, std::string> real_names = PageNamesByLowerName();
-
-  LineReader order(64 * 1024);
-  order.Open("dir_01.txt");
-  LineReader page;
-  LineWriter copy;
-  LineWriter numbered;
-  std::string lower;
-  std::string rewritten;
-  std::string_view entry;
-  std::string_view line;
-  bool table_mode = false;  // carried from one page to the next
-  long k = 0;
-  while (order.Next(&entry)) {
-    lower.assign(entry);
-    AsciiLowerInPlace(&lower);
-    size_t dot = lower.find(".htm");
-    if (dot == std::string::npos) continue;
-
-    auto it = real_names.find(lower);
-    page.Open(JoinPath("htm_in", it != real_names.end() ? it->second : lower));
-    ++k;
-    copy.Open(lower.substr(0, dot) + "_01.htm");
-    numbered.Open("page_" + PageNumber(k, width) + ".htm");
-    while (page.Next(&line)) {
-      if (!RewritePageLine(line, &table_mode, &rewritten)) continue;
-      copy.Line(rewritten);
-      numbered.Line(rewritten);
-    }
-    page.Close();
-    copy.Close();
-    numbered.Close();
+void RunInputPageSet(RunState& state, const TextPages& texts, NumberedPages* numbered) {
+  // The pages as one listing of htm_in would show them once the text pages
+  // joined the promotional page there.
+  std::vector<std::string> listed = MatchingEntries("htm_in", "*.htm*");
+  if (RunFailed()) return;
+  std::unordered_map<std::string, std::string> real_names = PageNamesByLowerName(listed);
+  std::unordered_map<std::string, long> text_pages;
+  for (size_t i = 0; i < texts.pages.size(); ++i) {
+    listed.push_back(texts.pages[i].name);
+    text_pages.emplace(AsciiLower(texts.pages[i].name), static_cast<long>(i));
   }
-  order.Close();
-  Discard("out_null.list").IgnoreError();
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const std::string& a, const std::string& b) { return ListingLess(a, b); });
+
+  // The page order list: the promotional page first, then the pages by
+  // their lower-cased names.
+  std::vector<std::string> order = {std::string(kPromoPage)};
+  for (const std::string& name : listed) {
+    std::string lower = AsciiLower(name);
+    if (lower != kPromoPage) order.push_back(std::move(lower));
+  }
+  LineWriter list(64 * 1024);
+  list.Open("dir_01.txt");
+  for (const std::string& name : order) list.Line(name);
+  if (!list.Close()) return;
+
+  std::string width = PageNumberWidth(static_cast<long>(order.size()));
+  numbered->pages.clear();
+  long k = 0;
+  for (const std::string& lower : order) {
+    NumberedPages::Page page{"page_" + PageNumber(++k, width) + ".htm", -1, std::string()};
+    auto text = text_pages.find(lower);
+    if (text != text_pages.end()) {
+      page.text_page = text->second;
+    } else {
+      auto real = real_names.find(lower);
+      page.file = JoinPath("htm_in", real != real_names.end() ? real->second : lower);
+    }
+    numbered->pages.push_back(std::move(page));
+  }
 
   state.console->Line("");
   Progress(state, 1);
+}
+
+Status NumberedPageMaker::Next(std::string* page) {
+  page->clear();
+  if (next_ >= numbered_.pages.size()) return Status();
+  const NumberedPages::Page& p = numbered_.pages[next_++];
+  auto take = [&](std::string_view line) {
+    if (!RewritePageLine(line, &table_mode_, &rewritten_)) return;
+    page->append(rewritten_);
+    page->append("\r\n");
+  };
+  std::string_view line;
+  if (p.text_page >= 0) {
+    const TextPages::Page& text = texts_.pages[static_cast<size_t>(p.text_page)];
+    if (!lines_.Read(text.lines, &rewritten_)) return lines_.status();
+    source_.clear();
+    AppendTextPage(text.name, rewritten_, &source_);
+    LineCursor cursor(source_);
+    while (cursor.Next(&line)) take(line);
+    return Status();
+  }
+  // A page file that cannot be opened reads as empty.
+  file_.Open(p.file);
+  while (file_.Next(&line)) take(line);
+  Status s = file_.status();
+  file_.Close();
+  return s;
 }
 
 }  // namespace docbase

@@ -1,9 +1,13 @@
-// Text-to-page conversion: the texts of txt_in are copied to txt_wrk, given
-// clean names, written as simple pre-formatted pages into htm_wrk and copied
-// on to htm_in and htm_ndx/htm_in. txt_in itself is only read.
+// Text-to-page conversion: every text of txt_in is read once, whole, into
+// its page lines; the renamings that give the texts clean and distinct names
+// are worked out on the names alone, with the messages the file commands
+// would give; the pages' lines go into one working file. txt_in itself is
+// only read.
 #include "pages/text_to_page.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -19,8 +23,6 @@
 
 namespace docbase {
 namespace {
-
-constexpr std::string_view kTextList = "txt_wrk.list";
 
 // The pieces of a name split at its first ".txt" (any letter case); a name
 // without one is all stem.
@@ -67,134 +69,123 @@ std::string PageKey(std::string_view stem) {
 // The UTF-8 byte-order mark that some editors put at the start of a text.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Copies every text of txt_in into txt_wrk under its own name. The copy
-// keeps names that differ only in letter case apart (a copy onto a case
-// twin would lose one of the texts); txt_wrk holds no files at this point.
-//
-// A text is copied line by line: the conversion reads it by lines, so its
-// page is the same, and a text that cannot be opened or read to its end
-// (a link to nothing, a file whose reading fails) is noticed here, where
-// it is read. Its copy holds what could be read, and a console line names
-// it. A folder named like a text is passed over, as the interpreter's copy
-// does; anything else that is not a plain file (a named pipe, a device) is
-// never opened, since reading it could wait or go on forever. A copy that
-// cannot be written is a write failure, which ends the run. A byte-order
-// mark at the very start of a text is no part of its first word: the copy
-// leaves it out, and a text that is the mark alone is copied empty.
-void CopyTexts(Console& console) {
+// Reads a whole text into `bytes`. `why` says what failed, empty when the
+// text was read to its end; `bytes` then holds what could be read.
+void ReadText(const std::string& path, std::string* bytes, std::string* why) {
+  bytes->clear();
+  why->clear();
+  CountFileOpened();
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    *why = std::strerror(errno);
+    return;
+  }
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  static thread_local std::vector<char> chunk(256 * 1024);
+  for (;;) {
+    size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
+    bytes->append(chunk.data(), n);
+    if (n < chunk.size()) {
+      if (std::ferror(f)) *why = std::strerror(errno);
+      break;
+    }
+  }
+  CountBytesRead(bytes->size());
+  std::fclose(f);
+}
+
+// The texts of txt_in read one by one: each text's page lines go into the
+// store. A folder named like a text is passed over; anything else that is
+// not a plain file (a named pipe, a device) is never opened, since reading it
+// could wait or go on forever. A text that cannot be opened or read to its
+// end keeps what could be read, and a console line names it.
+struct ListedText {
+  std::string name;  // as txt_in lists it
+  uint32_t lines;
+};
+
+Status ReadTexts(Console& console, BlobStore* store, std::vector<ListedText>* texts) {
   namespace fs = std::filesystem;
   std::string from = ResolveName("txt_in");
-  std::string to = ResolveName("txt_wrk");
-  LineReader in;
-  in.set_record_failures(false);  // an unreadable text is named below
-  LineWriter out;
-  for (const std::string& name : MatchingEntries(from, "*.txt")) {
+  std::string bytes, lines, why;
+  for (std::string& name : MatchingEntries(from, "*.txt")) {
     std::error_code ec;
     std::string src = JoinPath(from, name);
     fs::file_status st = fs::status(NativePath(src), ec);
     if (fs::is_directory(st)) continue;
-    out.Open(JoinPath(to, name));
-    std::string why;
-    long lines = 0;
+    bytes.clear();
     if (!fs::exists(st)) {
       why = "there is no such file";
     } else if (!fs::is_regular_file(st)) {
       why = "it is not a plain file";
-    } else if (!in.Open(src)) {
-      why = std::strerror(errno);
     } else {
-      std::string_view line;
-      while (in.Next(&line)) {
-        if (lines == 0 && line.starts_with(kByteOrderMark)) {
-          line.remove_prefix(kByteOrderMark.size());
-          // The mark alone, with no line end after it.
-          if (line.empty() && fs::file_size(NativePath(src), ec) ==
-                                  kByteOrderMark.size()) {
-            break;
-          }
-        }
-        out.Line(line);
-        ++lines;
-      }
-      if (in.failed()) why = std::strerror(errno);
-      in.Close();
+      ReadText(src, &bytes, &why);
     }
-    out.Close();
+    lines.clear();
+    long count = AppendPageLines(bytes, &lines);
     if (!why.empty()) {
       console.Line("cannot read " + JoinPath("txt_in", name) + ": " + why +
-                   (lines > 0 ? "; its page ends where the reading failed"
+                   (count > 0 ? "; its page ends where the reading failed"
                               : "; its page stays empty"));
     }
+    texts->push_back({std::move(name), store->Add(lines)});
   }
-  Discard("out_null.list").IgnoreError();
+  return store->End();
 }
 
-// The texts of txt_wrk in listing order. The listing file is written as the
-// interpreter would; the names are taken from the folder itself, so that a
-// name holding a line break is still one name.
-std::vector<std::string> ListTexts() {
-  ListBare("txt_wrk", "*.txt", std::string(kTextList)).IgnoreError();
-  return MatchingEntries("txt_wrk", "*.txt");
-}
-
-// One renaming pass: every listed copy whose clean name differs from its
-// name as listed is renamed to the clean name (a rename onto an existing
-// name does nothing). Any other failure ends the run.
-Status RenamingPass() {
-  for (const std::string& name : ListTexts()) {
-    std::string clean = CleanTextName(TrimBlanks(name));
-    if (clean == name) continue;
-    Status s = RenameFile("txt_wrk", name, clean).Ignoring({FailureCause::kExists});
-    if (!s.ok()) return s;
+// The names of the texts' copies as the renamings leave them, each with the
+// text it names, in listing order once sorted.
+class TextNames {
+ public:
+  explicit TextNames(std::vector<ListedText> texts) : texts_(std::move(texts)) {
+    for (const ListedText& t : texts_) lower_.insert(AsciiLower(t.name));
+    Sort();
   }
-  return Status();
-}
-
-// Writes one page file: the head, the text's lines with their trailing
-// blanks removed, the tail. `text` may be closed (an unreadable text); the
-// pre block then stays empty. Returns the number of text lines.
-long WritePage(LineReader& text, LineWriter& page, std::string_view page_name) {
-  page.Line("<HTML>");
-  page.Line("<head>");
-  page.Line("<meta http-equiv=\"content-type\"  content=\"text/HTML; charset=utf-8\">");
-  page.Line("<title>");
-  page.Write("htm_wrk\\");
-  page.Line(page_name);
-  page.Line("</title>");
-  page.Line("</head>");
-  page.Line("<body>");
-  page.Line("<pre>");
-  std::string_view line;
-  long lines = 0;
-  while (text.Next(&line)) {
-    page.Line(TrimTrailingBlanks(line));
-    ++lines;
+  void Sort() {
+    std::stable_sort(texts_.begin(), texts_.end(), [](const ListedText& a, const ListedText& b) {
+      return ListingLess(a.name, b.name);
+    });
   }
-  page.Line("</pre>");
-  page.Line("</body>");
-  page.Line("</html>");
-  return lines;
-}
-
-// Converts every listed text of txt_wrk into its page in htm_wrk.
-void ConvertTexts(Console& console) {
-  LineReader text;
-  text.set_record_failures(false);  // an unreadable text is named below
-  LineWriter page;
-  for (const std::string& name : ListTexts()) {
-    std::string page_name = PageNameOf(name);
-    std::string text_path = JoinPath("txt_wrk", name);
-    bool opened = text.Open(text_path);
-    page.Open(JoinPath("htm_wrk", page_name));
-    long lines = WritePage(text, page, page_name);
-    page.Close();
-    if (!opened || text.failed()) {
-      console.Line("cannot read " + text_path + ": the page " + page_name +
-                   (lines > 0 ? " ends where the reading failed"
-                              : " stays empty"));
+  std::vector<ListedText>& texts() { return texts_; }
+  std::vector<std::string> names() const {
+    std::vector<std::string> names;
+    names.reserve(texts_.size());
+    for (const ListedText& t : texts_) names.push_back(t.name);
+    return names;
+  }
+  // Renames text i as the rename command would in the copies' folder: a new
+  // name that another copy has, letter case ignored, changes nothing and is
+  // said on standard error.
+  Status Rename(size_t i, const std::string& new_name) {
+    std::string& name = texts_[i].name;
+    std::string shown = JoinPath("txt_wrk", name);
+    std::string lower = AsciiLower(new_name);
+    if (new_name.empty() || lower_.count(lower) != 0) {
+      Complain("Cannot rename " + shown + ": " + new_name + " exists already.");
+      return Status::Failed(FailureCause::kExists,
+                            "cannot rename " + shown + ": " + new_name + " exists already");
     }
-    text.Close();
+    lower_.erase(AsciiLower(name));
+    lower_.insert(std::move(lower));
+    name = new_name;
+    return Status();
   }
+
+ private:
+  std::vector<ListedText> texts_;
+  std::unordered_set<std::string> lower_;
+};
+
+// One renaming pass: every listed name whose clean name differs from it as
+// listed is renamed to the clean name (a rename onto an existing name does
+// nothing).
+void RenamingPass(TextNames& names) {
+  for (size_t i = 0; i < names.texts().size(); ++i) {
+    const std::string& name = names.texts()[i].name;
+    std::string clean = CleanTextName(TrimBlanks(name));
+    if (clean != name) names.Rename(i, clean).IgnoreError();
+  }
+  names.Sort();
 }
 
 // Makes `folder` when it is missing; a link in its place is removed first,
@@ -263,30 +254,64 @@ std::vector<std::string> DistinctTextNames(const std::vector<std::string>& liste
   return result;
 }
 
-Flow RunTextToPage(RunState& state) {
+long AppendPageLines(std::string_view text, std::string* lines) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  LineCursor cursor(text);
+  std::string_view line;
+  long count = 0;
+  while (cursor.Next(&line)) {
+    lines->append(TrimTrailingBlanks(line));
+    lines->append("\r\n");
+    ++count;
+  }
+  return count;
+}
+
+void AppendTextPage(std::string_view page_name, std::string_view lines, std::string* page) {
+  page->append(
+      "<HTML>\r\n<head>\r\n"
+      "<meta http-equiv=\"content-type\"  content=\"text/HTML; charset=utf-8\">\r\n"
+      "<title>\r\nhtm_wrk\\");
+  page->append(page_name);
+  page->append("\r\n</title>\r\n</head>\r\n<body>\r\n<pre>\r\n");
+  page->append(lines);
+  page->append("</pre>\r\n</body>\r\n</html>\r\n");
+}
+
+Flow RunTextToPage(RunState& state, TextPages* texts) {
   Console& console = *state.console;
 
-  // The copies under clean names; the text's own rule runs twice.
-  CopyTexts(console);
-  for (int pass = 0; pass < 2; ++pass) {
-    Status s = RenamingPass();
-    if (!s.ok()) return EndRun(s);
-  }
+  texts->pages.clear();
+  Status s = texts->lines.Begin();
+  std::vector<ListedText> listed;
+  if (s.ok()) s = ReadTexts(console, &texts->lines, &listed);
+  if (!s.ok()) return EndRun(s);
+
+  // The clean names; the text's own rule runs twice.
+  TextNames names(std::move(listed));
+  RenamingPass(names);
+  RenamingPass(names);
 
   // Every text gets a page name of its own, letter case ignored: a rename
   // that fails here would let two texts share one page.
-  std::vector<std::string> names = ListTexts();
-  std::vector<std::string> final_names = DistinctTextNames(names);
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (final_names[i] == names[i]) continue;
-    Status s = RenameFile("txt_wrk", names[i], final_names[i]);
+  std::vector<std::string> before = names.names();
+  std::vector<std::string> final_names = DistinctTextNames(before);
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (final_names[i] == before[i]) continue;
+    s = names.Rename(i, final_names[i]);
     if (!s.ok()) return EndRun(s);
   }
+  names.Sort();
+  for (const ListedText& t : names.texts()) texts->pages.push_back({PageNameOf(t.name), t.lines});
 
-  ConvertTexts(console);
-
+  // The pages as a listing of their folder shows them, beside whatever
+  // else an earlier run left there.
+  std::vector<std::string> shown = MatchingEntries("htm_wrk", "*.htm");
+  for (const TextPages::Page& page : texts->pages) shown.push_back(page.name);
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const std::string& a, const std::string& b) { return ListingLess(a, b); });
   console.Line("----- dir htm_wrk -----");
-  ShowBareListing(console, "htm_wrk", "*.htm");
+  for (const std::string& name : shown) console.Line(name);
   console.Line("");
   console.Line("-----------------------");
   console.Line("number of files = " + Decimal(state.input_files));
@@ -296,19 +321,20 @@ Flow RunTextToPage(RunState& state) {
   if (flow.ended) return flow;
   console.Line("");
 
-  // The page set: htm_in and its second copy hold exactly the pages. An old
-  // page that stays, or a page that is not copied, ends the run.
+  // htm_in and its second copy, present and empty: the page set takes the
+  // pages from the store, and the promotional page joins htm_in later.
   std::string ndx_in = JoinPath("htm_ndx", "htm_in");
-  Status s = EnsureFolder("htm_in");
+  s = EnsureFolder("htm_in");
   if (s.ok()) s = DeleteEachFile("htm_in", "*.*");
-  if (s.ok()) s = CopyFiles("htm_wrk", "*.htm", "htm_in").Ignoring({FailureCause::kNoMatch});
   if (s.ok()) s = EnsureFolder("htm_ndx");
   if (s.ok()) s = EnsureFolder(ndx_in);
   if (s.ok()) s = DeleteEachFile(ndx_in, "*.*");
-  if (s.ok()) s = CopyFiles("htm_in", "*.htm", ndx_in).Ignoring({FailureCause::kNoMatch});
   if (!s.ok()) return EndRun(s);
-  Discard("out_null.list").IgnoreError();
-  Discard("out_null.txt").IgnoreError();
+  if (texts->pages.empty()) {
+    // No page to copy on: the copies say so.
+    Complain("No file to copy matches " + JoinPath("htm_wrk", "*.htm") + ".");
+    Complain("No file to copy matches " + JoinPath("htm_in", "*.htm") + ".");
+  }
   return Flow::Go();
 }
 

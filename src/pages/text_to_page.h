@@ -1,12 +1,14 @@
-// Text-to-page conversion: copies the texts of txt_in into txt_wrk under
-// clean names, writes one page file per text into htm_wrk and publishes the
-// pages to htm_in and htm_ndx/htm_in.
+// Text-to-page conversion: reads each text of txt_in once, works out the
+// clean and distinct names in memory and keeps each text's page lines in one
+// working file, to be made into its page by the page set.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/blob_store.h"
 #include "services/run_state.h"
 
 namespace docbase {
@@ -28,9 +30,30 @@ std::string PageNameOf(std::string_view listed_name);
 /// returned as listed.
 std::vector<std::string> DistinctTextNames(const std::vector<std::string>& listed);
 
-/// The phase: copies, renames and converts the texts, shows the pages and
-/// "number of files =" with its prompt ("2" ends the run), then fills htm_in
-/// and htm_ndx/htm_in with exactly the pages of htm_wrk.
-Flow RunTextToPage(RunState& state);
+/// The pages of a run's texts: each text's page lines in a working file, and
+/// the name of the page that each one becomes.
+struct TextPages {
+  explicit TextPages(std::string path) : lines(std::move(path)) {}
+  struct Page {
+    std::string name;  ///< the page's name ("my_text.htm")
+    uint32_t lines;    ///< its lines in `lines`
+  };
+  BlobStore lines;
+  std::vector<Page> pages;  ///< in listing order of their names
+};
+
+/// The lines of a text's page from the bytes of the text as read: a UTF-8
+/// byte-order mark at the very start left out, every line without its
+/// trailing blanks and ended with CR LF. This is the one place where the
+/// bytes of a text become those of its page. Returns the number of lines.
+long AppendPageLines(std::string_view text, std::string* lines);
+
+/// The whole page of a text: the head with its title, `lines`, the tail.
+void AppendTextPage(std::string_view page_name, std::string_view lines, std::string* page);
+
+/// The phase: reads every text, names the pages, shows them and "number of
+/// files =" with its prompt ("2" ends the run), then makes htm_in and
+/// htm_ndx/htm_in present and empty. `texts->lines` is written anew.
+Flow RunTextToPage(RunState& state, TextPages* texts);
 
 }  // namespace docbase

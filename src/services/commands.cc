@@ -23,7 +23,6 @@
 #include "common/io.h"
 #include "common/line_sort.h"
 #include "common/numbers.h"
-#include "services/console.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -47,14 +46,6 @@ bool IsSeparator(char c) { return c == '/'; }
 #endif
 
 std::string g_listed_program = "www.example.com.exe";
-
-/// Prints one line of our own about a failed command on standard error.
-void Complain(const std::string& message) {
-  std::fflush(stdout);
-  std::fwrite(message.data(), 1, message.size(), stderr);
-  std::fwrite("\r\n", 1, 2, stderr);
-  std::fflush(stderr);
-}
 
 /// Says on standard error what failed, in the interpreter's one line, and
 /// hands the failure to the caller.
@@ -251,7 +242,10 @@ std::error_code RemoveEntry(const std::string& real) {
   if (!fs::remove(PathOf(real), ec) && !ec) {
     ec = std::make_error_code(std::errc::no_such_file_or_directory);
   }
-  if (!ec) change.Removed(LeafOf(real));
+  if (!ec) {
+    change.Removed(LeafOf(real));
+    CountFileDeleted();
+  }
   return ec;
 }
 
@@ -280,6 +274,7 @@ Status OpenOutput(LineWriter* out, const std::string& listing, bool append) {
 /// Opens a file for reading by its file-system path (wide characters on
 /// Windows).
 FILE* OpenPathForReading(const fs::path& path) {
+  CountFileOpened();
 #ifdef _WIN32
   return _wfopen(path.c_str(), L"rb");
 #else
@@ -412,6 +407,13 @@ std::string AbsoluteFolder(const std::string& real_folder) {
 
 }  // namespace
 
+void Complain(const std::string& message) {
+  std::fflush(stdout);
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fwrite("\r\n", 1, 2, stderr);
+  std::fflush(stderr);
+}
+
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string out(folder);
   if (!out.empty() && !IsSeparator(out.back())) out += kSeparator;
@@ -525,13 +527,6 @@ Status ListRecursive(std::string_view folder, const std::string& listing) {
   return out.status();
 }
 
-void ShowBareListing(Console& console, std::string_view folder,
-                     std::string_view pattern) {
-  for (const std::string& name : MatchingEntries(folder, pattern)) {
-    console.Line(name);
-  }
-}
-
 Status MakeFolder(std::string_view folder) {
   std::string real = ResolveName(folder);
   std::string shown(folder);
@@ -626,10 +621,14 @@ Status DeleteFile(std::string_view path) {
   // The folder maps notice the change by the folder's time.
   std::string shown(path);
 #ifdef _WIN32
-  if (_unlink(shown.c_str()) == 0) return Status();
+  const bool gone = _unlink(shown.c_str()) == 0;
 #else
-  if (::unlink(shown.c_str()) == 0) return Status();
+  const bool gone = ::unlink(shown.c_str()) == 0;
 #endif
+  if (gone) {
+    CountFileDeleted();
+    return Status();
+  }
   std::string real = ResolveName(path);
   fs::file_status st = EntryStatus(real);
   if (!fs::exists(st)) {
@@ -697,45 +696,6 @@ Status DeleteListedFile(std::string_view folder, std::string_view listed) {
   }
 }
 
-Status CopyFiles(std::string_view folder, std::string_view pattern,
-                 std::string_view dest) {
-  std::string real = ResolveName(folder);
-  std::string real_dest = ResolveName(dest);
-  if (!IsRealFolder(real_dest.empty() ? "." : real_dest)) {
-    std::string shown(dest);
-    return Complained("Cannot copy into " + shown + ": the folder does not exist.",
-                      Status::Failed(FailureCause::kMissing,
-                                     "cannot copy into " + shown + ": the folder does not exist"));
-  }
-  bool any = false;
-  Status result;
-  for (const std::string& name : MatchingEntries(folder, pattern)) {
-    std::string src = JoinPath(real, name);
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::status(PathOf(src), ec))) continue;
-    any = true;
-    std::string dst = JoinPath(real_dest, name);
-    std::string found;
-    if (!EntryExists(dst) &&
-        FindIgnoringCase(real_dest.empty() ? "." : real_dest, name, &found)) {
-      dst = JoinPath(real_dest, found);
-    }
-    Status copied = CopyBytes(src, dst);
-    if (!copied.ok()) {
-      Complain("Cannot copy " + Shown(folder, name) + " into " +
-               std::string(dest) + ".");
-      if (result.ok()) result = copied;
-    }
-  }
-  if (!any) {
-    std::string shown = Shown(folder, pattern);
-    return Complained("No file to copy matches " + shown + ".",
-                      Status::Failed(FailureCause::kNoMatch,
-                                     "cannot copy " + shown + ": no file matches"));
-  }
-  return result;
-}
-
 Status CopyFileTo(std::string_view src, std::string_view dst) {
   std::string real = ResolveName(src);
   std::string shown(src);
@@ -754,46 +714,6 @@ Status CopyFileTo(std::string_view src, std::string_view dst) {
     Complain("Cannot copy " + shown + " to " + std::string(dst) + ".");
   }
   return copied;
-}
-
-Status RenameFile(std::string_view folder, std::string_view old_name,
-                  std::string_view new_name) {
-  std::string real_folder = ResolveName(folder);
-  std::string old_path = ResolveName(JoinPath(folder, old_name));
-  std::string shown = Shown(folder, old_name);
-  if (!EntryExists(old_path)) {
-    return Complained("Cannot rename " + shown + ": there is no such file.",
-                      Status::Failed(FailureCause::kMissing,
-                                     "cannot rename " + shown + ": there is no such file"));
-  }
-  for (char c : new_name) {
-    if (IsSeparator(c)) {
-      return Complained("Cannot rename " + shown + ": the new name holds a folder.",
-                        Status::Failed(FailureCause::kNameRefused,
-                                       "cannot rename " + shown + ": the new name holds a folder"));
-    }
-  }
-  std::string found;
-  if (new_name.empty() || EntryExists(JoinPath(real_folder, new_name)) ||
-      FindIgnoringCase(real_folder.empty() ? "." : real_folder, new_name,
-                       &found)) {
-    std::string taken(new_name);
-    return Complained("Cannot rename " + shown + ": " + taken + " exists already.",
-                      Status::Failed(FailureCause::kExists,
-                                     "cannot rename " + shown + ": " + taken + " exists already"));
-  }
-  std::string new_path = JoinPath(real_folder, new_name);
-  FolderChange change(new_path);
-  std::error_code ec;
-  fs::rename(PathOf(old_path), PathOf(new_path), ec);
-  if (ec) {
-    return Complained("Cannot rename " + shown + ".",
-                      Status::FromError("cannot rename " + shown + " to " +
-                                            std::string(new_name), ec));
-  }
-  change.Removed(LeafOf(old_path));
-  change.Added(new_name);
-  return Status();
 }
 
 Status MoveFileTo(std::string_view src, std::string_view dst) {
@@ -826,45 +746,6 @@ Status MoveFileTo(std::string_view src, std::string_view dst) {
   if (!copied.ok()) return Complained(complaint, copied);
   // The copy stands in full; a source that cannot be removed only stays.
   RemoveEntry(real);
-  return Status();
-}
-
-Status LinkOrCopy(std::string_view src, std::string_view dst) {
-  std::string real = ResolveName(src);
-  std::string target = ResolveName(dst);
-  std::string complaint =
-      "Cannot copy " + std::string(src) + " to " + std::string(dst) + ".";
-  std::string what = "cannot copy " + std::string(src) + " to " + std::string(dst);
-  std::error_code ec;
-  if (!fs::is_regular_file(fs::status(PathOf(real), ec))) {
-    return Complained(complaint, Status::Failed(FailureCause::kMissing,
-                                                what + ": there is no such file"));
-  }
-  if (IsRealFolder(target)) {
-    return Complained(complaint, Status::Failed(FailureCause::kFolder,
-                                                what + ": a folder has that name"));
-  }
-  if (EntryExists(target)) {
-    if (std::error_code removed = RemoveEntry(target)) {
-      return Complained("Cannot replace " + std::string(dst) + ".",
-                        Status::FromError("cannot replace " + std::string(dst), removed));
-    }
-  }
-#ifndef _WIN32
-  // Windows gets a copy: there no name of a file can be removed while the
-  // file is open under another, so a writer that removes a linked name
-  // before writing it anew would empty the file under its reader.
-  {
-    FolderChange change(target);
-    fs::create_hard_link(PathOf(real), PathOf(target), ec);
-    if (!ec) {
-      change.Added(LeafOf(target));
-      return Status();
-    }
-  }
-#endif
-  Status copied = CopyBytes(real, target);
-  if (!copied.ok()) return Complained(complaint, copied);
   return Status();
 }
 

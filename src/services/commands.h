@@ -18,7 +18,9 @@
 
 namespace docbase {
 
-class Console;
+/// Prints one line of our own about a failed command on standard error
+/// (standard output flushed first).
+void Complain(const std::string& message);
 
 /// Joins a folder and a name with the platform's separator ("" + n = n).
 std::string JoinPath(std::string_view folder, std::string_view name);
@@ -49,9 +51,6 @@ Status ListFull(std::string_view folder, std::string_view pattern,
 /// "dir /b /s folder\*.* > listing": the absolute path of every entry below
 /// the folder, one a line.
 Status ListRecursive(std::string_view folder, const std::string& listing);
-/// "dir /b folder\pattern" shown on the console.
-void ShowBareListing(Console& console, std::string_view folder,
-                     std::string_view pattern);
 
 /// "md": creates a folder (one level); complains when it exists (kExists).
 Status MakeFolder(std::string_view folder);
@@ -75,27 +74,12 @@ Status DeleteEachFile(std::string_view folder, std::string_view pattern);
 /// regard to letter case; a folder is left alone, a link is removed as a
 /// link, and a line that does not lie below `folder` deletes nothing.
 Status DeleteListedFile(std::string_view folder, std::string_view listed);
-/// "copy folder\pattern dest\": copies the matching files into `dest`,
-/// replacing existing files. Complains when nothing matches (kNoMatch) or
-/// `dest` is no folder (kMissing); otherwise the first file that could not
-/// be copied fails it.
-Status CopyFiles(std::string_view folder, std::string_view pattern,
-                 std::string_view dest);
 /// "copy src dst": copies one file onto a name, replacing it.
 Status CopyFileTo(std::string_view src, std::string_view dst);
-/// "rename folder\old new": does nothing when `new_name` exists (letter case
-/// ignored; kExists) or `old_name` does not (kMissing).
-Status RenameFile(std::string_view folder, std::string_view old_name,
-                  std::string_view new_name);
 /// Moves a file onto a name, replacing it; falls back to a copy when the
 /// two cannot be linked. Used where a copy is followed by deleting the source.
 /// Fails (kFolder) when a folder has the target's name.
 Status MoveFileTo(std::string_view src, std::string_view dst);
-
-/// Makes `dst` hold the same bytes as `src`, replacing it: a hard link when
-/// the file system allows one, otherwise a copy. For files that are not
-/// written again afterwards.
-Status LinkOrCopy(std::string_view src, std::string_view dst);
 
 /// The interpreter's sort: "sort input /o output". `ignore_case` compares
 /// with ASCII letters lower-cased first, plain byte order deciding ties;

@@ -2,8 +2,8 @@
 // never searched for in the page text. Each record names a line and a byte
 // column, so the renderer walks the page forwards, copying the text between
 // words unchanged and wrapping each word in its span and occurrence block.
-// A page's output grows in stem + "_02.htm" and, once finished, replaces the
-// numbered page.
+// The numbered pages come from the run's page store; each rendered page is
+// written once, straight into htm_out.
 #include "site/page_rendering.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/ascii.h"
+#include "common/blob_store.h"
 #include "common/io.h"
 #include "common/line_sort.h"
 #include "common/numbers.h"
@@ -65,12 +66,12 @@ bool IsBodyStart(std::string_view line) {
 class GroupRenderer {
  public:
   GroupRenderer(RunState& state, const PageGroups& groups, long group,
-                PageSizes* sizes)
-      : state_(state), neighbours_(groups.sorted_names), sizes_(sizes) {
+                const BlobStore& pages, PageSizes* sizes)
+      : state_(state), neighbours_(groups.sorted_names), sizes_(sizes), pages_(pages) {
     AppendDecimal(&group_text_, group);
   }
 
-  void Record(std::string_view page, long long line, long long column,
+  void Record(std::string_view page, uint32_t page_number, long long line, long long column,
               std::string_view word, std::string_view key,
               std::string_view occurrence, long long number,
               std::string_view next_page, long long block_count);
@@ -85,7 +86,7 @@ class GroupRenderer {
   }
 
  private:
-  void StartPage(std::string_view page);
+  void StartPage(std::string_view page, uint32_t number);
   void WriteNavigation();
   void WriteRestOfLine();
   void WriteWordSpan(std::string_view word, std::string_view key);
@@ -96,15 +97,16 @@ class GroupRenderer {
   std::string group_text_;
   PageNeighbours neighbours_;
   PageSizes* sizes_;
+  BlobStore::Reader pages_;
 
   bool has_page_ = false;
   std::string page_;        // the current page, as the list names it
-  std::string page_path_;   // the numbered page's name on disk
+  std::string text_;        // the numbered page's bytes
+  LineCursor in_{std::string_view()};
   std::string out_path_;
   std::string lower_page_;
   std::string_view before_;
   std::string_view next_;
-  LineReader in_;
   LineWriter out_;
   long long lines_read_ = 0;
   std::string_view current_line_;  // valid until in_ reads again
@@ -115,19 +117,15 @@ class GroupRenderer {
   std::string number_;             // scratch for target numbers
 };
 
-void GroupRenderer::StartPage(std::string_view page) {
+void GroupRenderer::StartPage(std::string_view page, uint32_t number) {
   page_.assign(page);
   lower_page_.assign(page);
   AsciiLowerInPlace(&lower_page_);
   neighbours_.Find(lower_page_, &before_, &next_);
 
-  page_path_ = page_;
-  if (!in_.Open(page_path_)) {
-    page_path_ = ResolveName(page_);
-    in_.Open(page_path_);
-  }
-  // The rendered page goes straight into the document base; the numbered
-  // page stays as it was until the clean-up.
+  if (!pages_.Read(number, &text_)) return Fail(pages_.status());
+  in_ = LineCursor(text_);
+  // The rendered page goes straight into the document base.
   out_path_ = JoinPath("htm_out", page_);
   out_.Open(out_path_);
 
@@ -233,7 +231,7 @@ void GroupRenderer::WriteOccurrenceBlock(std::string_view key,
   out_.EndLine();
 }
 
-void GroupRenderer::Record(std::string_view page, long long line,
+void GroupRenderer::Record(std::string_view page, uint32_t page_number, long long line,
                            long long column, std::string_view word,
                            std::string_view key, std::string_view occurrence,
                            long long number, std::string_view next_page,
@@ -241,7 +239,7 @@ void GroupRenderer::Record(std::string_view page, long long line,
   if (!has_page_ || page != page_) {
     FinishPage();
     if (failed_) return;
-    StartPage(page);
+    StartPage(page, page_number);
     if (failed_) return;
   } else if (line > lines_read_ && last_column_ != 0) {
     WriteRestOfLine();
@@ -291,13 +289,11 @@ void GroupRenderer::FinishPage() {
     out_.Line(line);
   }
   has_page_ = false;
-  // The numbered page is replaced only by a whole rendering of itself; a
-  // page that cannot be replaced would stay unrendered in the document base.
-  Status s = in_.status();
-  in_.Close();
+  // A page that is not written whole would stay unrendered in the document
+  // base.
   sizes_->Note(page_, out_.bytes());
   out_.Close();
-  if (s.ok()) s = out_.status();
+  Status s = out_.status();
   if (!s.ok()) Fail(s);
 }
 
@@ -318,8 +314,8 @@ void ColumnOrder(std::vector<Occurrence>* line) {
 }  // namespace
 
 void RenderGroup(RunState& state, const OccurrenceStore& store, const PageGroups& groups,
-                 long group, PageSizes* sizes) {
-  GroupRenderer renderer(state, groups, group, sizes);
+                 long group, const BlobStore& pages, PageSizes* sizes) {
+  GroupRenderer renderer(state, groups, group, pages, sizes);
   OccurrenceStore::PageReader reader(store);
   std::vector<Occurrence> line;
   std::string key, number;
@@ -336,7 +332,7 @@ void RenderGroup(RunState& state, const OccurrenceStore& store, const PageGroups
         std::string_view next = o.values.next_page == kNoPage
                                     ? std::string_view()
                                     : std::string_view(store.pages()[o.values.next_page].name);
-        renderer.Record(name, o.line, o.column, o.word, key, number, o.values.number, next,
+        renderer.Record(name, page, o.line, o.column, o.word, key, number, o.values.number, next,
                         o.values.block_count);
         if (renderer.failed()) return;
       }

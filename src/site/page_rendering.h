@@ -2,15 +2,17 @@
 // its span with its occurrence block, the highlight script and navigation.
 #pragma once
 
+#include "common/blob_store.h"
 #include "index/occurrences.h"
 #include "index/page_groups.h"
 #include "services/run_state.h"
 
 namespace docbase {
 
-/// Renders the pages of `group` in place; notes their sizes in `sizes`.
+/// Renders the pages of `group` into htm_out, reading each numbered page
+/// from `pages` by its number in `store`; notes their sizes in `sizes`.
 /// Reads `state` only, so it may run beside the index and search pages.
 void RenderGroup(RunState& state, const OccurrenceStore& store, const PageGroups& groups,
-                 long group, PageSizes* sizes);
+                 long group, const BlobStore& pages, PageSizes* sizes);
 
 }  // namespace docbase

@@ -60,6 +60,23 @@ TEST(LineReader, EndsLinesAtLfCrLfAndLoneCr) {
   }
 }
 
+// Lines held in memory are cut exactly as the reader cuts a file.
+TEST(LineCursor, CutsAsTheReaderDoes) {
+  TempDir dir;
+  for (std::string bytes : {"", "a", "a\n", "a\r\nb", "a\rb\r", "\r\n\r\n", "\n\r", "a\r\r\nb\n\n",
+                            "x\ty \r", "\r\r"}) {
+    WriteFile(dir.File("f"), bytes);
+    LineReader reader(2);
+    ASSERT_TRUE(reader.Open(dir.File("f")));
+    std::vector<std::string> from_file, from_memory;
+    std::string_view line;
+    while (reader.Next(&line)) from_file.emplace_back(line);
+    LineCursor cursor(bytes);
+    while (cursor.Next(&line)) from_memory.emplace_back(line);
+    EXPECT_EQ(from_file, from_memory) << bytes;
+  }
+}
+
 TEST(LineReader, LineLongerThanTheBuffer) {
   TempDir dir;
   std::string long_line(100000, 'x');

@@ -163,14 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
                     DiskLimit{"FullWhileIndexPagesAreWritten", "size=300k"},
                     DiskLimit{"FullWhileSearchPagesAreWritten", "size=700k"},
                     DiskLimit{"FullWhilePagesAreRendered", "size=900k"},
-                    DiskLimit{"OutOfFileEntries", "size=64m,nr_inodes=60"}),
+                    DiskLimit{"OutOfFileEntries", "size=64m,nr_inodes=25"}),
     [](const testing::TestParamInfo<DiskLimit>& info) {
       return std::string(info.param.name);
     });
 
 // A document base that does not fit into htm_out: the run stops naming the
-// page it could not write there, and the numbered pages that were not
-// published are kept, not deleted with the working files.
+// page it could not write there, deletes nothing of its working files (the
+// numbered pages stay in the page store), and the next run completes.
 TEST(FullHtmOutTest, KeepsThePagesItCouldNotPublish) {
   TempDir dir;
   SmallCollection(dir.File("txt_in"));
@@ -184,20 +184,11 @@ TEST(FullHtmOutTest, KeepsThePagesItCouldNotPublish) {
   EXPECT_EQ(file.rfind("htm_out/", 0), 0u) << r.out;
   EXPECT_FALSE(r.Says("processed 100%"));
   EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
-  auto numbered = [](const std::string& folder) {
-    std::vector<std::string> pages;
-    for (const std::string& name : ListDir(folder)) {
-      if (name.rfind("page_", 0) == 0) pages.push_back(name);
-    }
-    return pages;
-  };
-  const std::vector<std::string> kept = numbered(dir.path());
+  EXPECT_TRUE(fs::is_regular_file(dir.File("wrd_24/pages.bin")));
+  EXPECT_TRUE(fs::is_regular_file(dir.File("wrd_24/occurrences.bin")));
 
   htm_out.Unmount();
   ExpectCompleteRun(dir.path(), SmallCollection);
-  // Every page of the document base was still there after the failure.
-  EXPECT_EQ(kept, numbered(dir.File("htm_out")));
-  EXPECT_FALSE(kept.empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -319,10 +310,11 @@ TEST(UnnoticedFailureTest, FolderNamedLikeAPageInHtmOut) {
   ExpectCompleteRun(dir.path(), SmallCollection);
 }
 
-// A read that fails in the middle of a run: a folder named like a numbered
-// page is listed with the pages, and reading it fails. It used to read as an
-// empty page, and the run completed.
-TEST(UnnoticedFailureTest, ReadErrorEndsTheRun) {
+// The numbered pages live in the run's page store, not in the program
+// folder: a folder named like a numbered page there is no page. It is
+// named once as a file the run could not delete, and the run completes with
+// the undisturbed document base.
+TEST(UnnoticedFailureTest, AFolderNamedLikeANumberedPageIsNoPage) {
   TempDir dir;
   SmallCollection(dir.File("txt_in"));
   ASSERT_EQ(RunToEnd(Unattended(dir.path())).status, 0);
@@ -330,35 +322,34 @@ TEST(UnnoticedFailureTest, ReadErrorEndsTheRun) {
   const auto texts = Snapshot(dir.File("txt_in"));
 
   RunResult r = RunToEnd(Unattended(dir.path()));
-  EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_TRUE(r.Says("\r\nThe run stopped: cannot read page_5.htm: " +
-                     std::string(std::strerror(EISDIR)) + "\r\n"))
-      << r.out;
-  EXPECT_FALSE(r.Says("processed 100%"));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.err.find("Cannot delete page_5.htm: it is a folder."), std::string::npos) << r.err;
+  EXPECT_EQ(Differences(Undisturbed(SmallCollection), MaskedDocumentBase(dir.File("htm_out"))),
+            "");
   EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
-
-  fs::remove(dir.File("page_5.htm"));
-  ExpectCompleteRun(dir.path(), SmallCollection);
 }
 
-// A name the file system refuses: a text whose name is 254 bytes long is
-// copied and converted, but the rewritten copy of its page
-// ("<name>_01.htm", 257 bytes) exceeds the 255 bytes a name may have.
-TEST(UnnoticedFailureTest, RefusedNameAdvisesRenamingTheText) {
+// A text whose name has the most bytes a name may have: no working copy of
+// its page needs a longer name, so it gets its page like any other.
+TEST(UnnoticedFailureTest, TheLongestTextNameGetsItsPage) {
   TempDir dir;
-  std::string stem(250, 'n');
+  std::string stem(251, 'n');
   SmallCollection(dir.File("txt_in"));
   WriteFile(dir.File("txt_in/" + stem + ".txt"), "words of a long name\n");
   const auto texts = Snapshot(dir.File("txt_in"));
 
   RunResult r = RunToEnd(Unattended(dir.path()));
-  EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_TRUE(r.Says("\r\nThe run stopped: cannot create " + stem + "_01.htm: " +
-                     std::strerror(ENAMETOOLONG) + "\r\n"))
-      << r.out;
-  EXPECT_EQ(AdviceLine(r), "The system refuses that name: rename the text in txt_in (a "
-                           "shorter name, plain letters and digits), then start the "
-                           "program again.");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(r.Says("processed 100%"));
+  // The text's own page: its title names the page, its words are spans.
+  int found = 0;
+  for (const std::string& name : ListDir(dir.File("htm_out"))) {
+    if (name.rfind("page_", 0) != 0) continue;
+    std::string page = ReadFile(dir.File("htm_out/" + name));
+    found += page.find(stem + ".htm") != std::string::npos &&
+             page.find(">words</span>") != std::string::npos;
+  }
+  EXPECT_EQ(found, 1);
   EXPECT_EQ(Snapshot(dir.File("txt_in")), texts);
 }
 

@@ -13,13 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ascii.h"
 #include "common/binary_io.h"
+#include "common/io.h"
 #include "common/numbers.h"
 #include "index/keying.h"
 #include "index/occurrences.h"
 #include "index/page_groups.h"
 #include "index/word_extraction.h"
 #include "index/word_sort.h"
+#include "services/commands.h"
 #include "services/console.h"
 #include "services/run_state.h"
 
@@ -160,6 +163,28 @@ inline std::vector<std::string> ReadLines(const docbase::OccurrenceStore& store)
   return lines;
 }
 
+/// Word extraction over the numbered pages page_*.htm of the current
+/// folder, in listing order, each given whole as the page store gives it (a
+/// page that cannot be read is empty).
+inline docbase::Flow ExtractFromPageFiles(docbase::RunState& state,
+                                          docbase::OccurrenceStore& store,
+                                          docbase::WordSorter& sorter,
+                                          docbase::KeyingInput* keying) {
+  std::vector<std::string> files = docbase::MatchingEntries("", "page_*.htm");
+  std::vector<std::string> names;
+  for (const std::string& f : files) names.push_back(docbase::AsciiLower(f));
+  size_t next = 0;
+  std::string bytes;
+  return docbase::RunWordExtraction(
+      state, names,
+      [&](std::string_view* page) {
+        docbase::ReadSmallFile(files[next++], &bytes);
+        *page = bytes;
+        return docbase::Status();
+      },
+      store, sorter, keying);
+}
+
 /// The indexing phases up to the keying, run on the numbered pages in the
 /// current folder: extraction, word sort and keying into `folder`.
 struct Indexed {
@@ -173,7 +198,7 @@ struct Indexed {
   }
   /// Runs the phases; false (with a test failure) when one fails.
   bool Run() {
-    docbase::Flow flow = docbase::RunWordExtraction(state, store, sorter, &keying);
+    docbase::Flow flow = ExtractFromPageFiles(state, store, sorter, &keying);
     if (flow.ended) {
       ADD_FAILURE() << "word extraction ended the run";
       return false;

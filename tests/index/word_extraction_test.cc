@@ -203,7 +203,7 @@ TEST_F(WordExtractionTest, WordsToStoreAndSortAndPageList) {
   // The tag left open at the end of page_01 is still open on page_02.
   WriteFile("notes.htm", "not a numbered page\n");
 
-  Flow flow = RunWordExtraction(run_.state, run_.store, run_.sorter, &run_.keying);
+  Flow flow = docbase_test::ExtractFromPageFiles(run_.state, run_.store, run_.sorter, &run_.keying);
   EXPECT_FALSE(flow.ended);
 
   EXPECT_EQ(ReadCrlfLines("dir_02.txt"),
@@ -234,7 +234,7 @@ TEST_F(WordExtractionTest, PageRanksAndNamedKeys) {
   WriteFile("PAGE_2.htm", "<br>xid00000007 id00000003\r\n");
   WriteFile("page_1.htm!.htm", "<br>id00000007\r\n");
   WriteFile("page_1.htm", "<br>none here\r\n");
-  ASSERT_FALSE(RunWordExtraction(run_.state, run_.store, run_.sorter, &run_.keying).ended);
+  ASSERT_FALSE(docbase_test::ExtractFromPageFiles(run_.state, run_.store, run_.sorter, &run_.keying).ended);
   std::vector<std::string> names;
   for (const auto& p : run_.store.pages()) names.push_back(p.name);
   EXPECT_EQ(names, (std::vector<std::string>{"page_1.htm", "page_1.htm!.htm", "page_2.htm"}));
@@ -248,7 +248,7 @@ TEST_F(WordExtractionTest, PageRanksAndNamedKeys) {
 }
 
 TEST_F(WordExtractionTest, NoPagesGiveEmptyStore) {
-  Flow flow = RunWordExtraction(run_.state, run_.store, run_.sorter, &run_.keying);
+  Flow flow = docbase_test::ExtractFromPageFiles(run_.state, run_.store, run_.sorter, &run_.keying);
   EXPECT_FALSE(flow.ended);
   EXPECT_EQ(ReadFile("dir_02.txt"), "");
   EXPECT_TRUE(run_.store.pages().empty());
@@ -263,7 +263,7 @@ TEST_F(WordExtractionTest, MoreWordsThanTheStoreCanNumberEndTheRun) {
   WriteFile("page_01.htm", "<br>one two three\r\n<br>four five\r\n");
   run_.store.set_most_records(4);
   ClearWriteError();
-  Flow flow = RunWordExtraction(run_.state, run_.store, run_.sorter, &run_.keying);
+  Flow flow = docbase_test::ExtractFromPageFiles(run_.state, run_.store, run_.sorter, &run_.keying);
   std::string error = WriteError();
   FailureCause cause = WriteErrorCause();
   ClearWriteError();

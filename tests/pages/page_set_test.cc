@@ -94,14 +94,42 @@ TEST(RewritePageLine, Table) {
   }
 }
 
+// The numbered pages that the page set makes, in page order.
+std::vector<std::string> MakePages(const TextPages& texts, const NumberedPages& numbered) {
+  NumberedPageMaker maker(texts, numbered);
+  std::vector<std::string> pages;
+  std::string page;
+  for (size_t i = 0; i < numbered.pages.size(); ++i) {
+    EXPECT_TRUE(maker.Next(&page).ok());
+    pages.push_back(page);
+  }
+  return pages;
+}
+
+std::vector<std::string> NamesOf(const NumberedPages& numbered) {
+  std::vector<std::string> names;
+  for (const NumberedPages::Page& p : numbered.pages) names.push_back(p.name);
+  return names;
+}
+
 class PageSetTest : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::create_directory(dir_.File("htm_in")); }
 
-  void Run() {
+  // Text pages from their lines, as the text road leaves them.
+  void AddTexts(const std::vector<std::pair<std::string, std::string>>& pages) {
+    ASSERT_TRUE(texts_.lines.Begin().ok());
+    for (const auto& [name, lines] : pages) {
+      texts_.pages.push_back({name, texts_.lines.Add(lines)});
+    }
+    ASSERT_TRUE(texts_.lines.End().ok());
+  }
+
+  std::vector<std::string> Run() {
     state_.console = &console_;
     ScopedCwd cwd(dir_.path());
-    RunInputPageSet(state_);
+    RunInputPageSet(state_, texts_, &numbered_);
+    return MakePages(texts_, numbered_);
   }
 
   std::string Read(const std::string& name) { return ReadFile(dir_.File(name)); }
@@ -109,35 +137,43 @@ class PageSetTest : public ::testing::Test {
   TempDir dir_;
   RunState state_;
   ScriptedConsole console_;
+  TextPages texts_{dir_.File("texts.bin")};
+  NumberedPages numbered_;
 };
 
 TEST_F(PageSetTest, OrdersRewritesAndNumbersThePages) {
   WriteFile(dir_.File("htm_in/f_promote.htm"), "<html>\r\n<body>\r\n</body>\r\n");
-  // A table opened on one page is still open at the start of the next.
+  // A table opened on one page is still open at the start of the next, a
+  // page of htm_in or a text's page.
   WriteFile(dir_.File("htm_in/A.htm"),
             "<HTML>\r\n<pre>\r\n   three\r\n<TABLE border=1>\r\n<tr>  \r\n");
-  WriteFile(dir_.File("htm_in/b.htm"), "<td>x</td>\n</table>\rafter\n</pre>\n");
-  WriteFile(dir_.File("htm_in/x_f_promote.htm"), "kept");
+  AddTexts({{"x_f_promote.htm", "kept\r\n"}, {"B.htm", "<td>x</td>\r\n</table>\r\nafter\r\n"}});
 
-  Run();
+  std::vector<std::string> pages = Run();
 
   EXPECT_EQ("f_promote.htm\r\na.htm\r\nb.htm\r\nx_f_promote.htm\r\n",
             Read("dir_01.txt"));
-  const char* promo = "<br><html>\r\n<br><body>\r\n<br></body>\r\n";
-  const char* a =
-      "<br><HTML>\r\n<br>&nbsp;&nbsp;&nbsp;   three\r\n<TABLE border=1>\r\n"
-      "<tr>\r\n";
-  const char* b = "<td>x</td>\r\n<br></table>\r\n<br>after\r\n";
-  const char* x = "<br>kept\r\n";
-  EXPECT_EQ(promo, Read("page_01.htm"));
-  EXPECT_EQ(a, Read("page_02.htm"));
-  EXPECT_EQ(b, Read("page_03.htm"));
-  EXPECT_EQ(x, Read("page_04.htm"));
-  EXPECT_FALSE(Exists(dir_.File("page_05.htm")));
-  EXPECT_EQ(promo, Read("f_promote_01.htm"));
-  EXPECT_EQ(a, Read("a_01.htm"));
-  EXPECT_EQ(b, Read("b_01.htm"));
-  EXPECT_EQ(x, Read("x_f_promote_01.htm"));
+  EXPECT_EQ(NamesOf(numbered_), (std::vector<std::string>{"page_01.htm", "page_02.htm",
+                                                          "page_03.htm", "page_04.htm"}));
+  const std::string head =
+      "<br><HTML>\r\n<br><head>\r\n"
+      "<br><meta http-equiv=\"content-type\"  content=\"text/HTML; charset=utf-8\">\r\n"
+      "<br><title>\r\n<br>htm_wrk\\";
+  const std::string tail = "<br></body>\r\n<br></html>\r\n";
+  EXPECT_EQ(pages, (std::vector<std::string>{
+                       "<br><html>\r\n<br><body>\r\n<br></body>\r\n",
+                       "<br><HTML>\r\n<br>&nbsp;&nbsp;&nbsp;   three\r\n<TABLE border=1>\r\n"
+                       "<tr>\r\n",
+                       // Still in the table of a.htm: lines stand as they are.
+                       "<HTML>\r\n<head>\r\n<meta http-equiv=\"content-type\"  "
+                       "content=\"text/HTML; charset=utf-8\">\r\n<title>\r\nhtm_wrk\\B.htm\r\n"
+                       "</title>\r\n</head>\r\n<body>\r\n<td>x</td>\r\n<br></table>\r\n"
+                       "<br>after\r\n" + tail,
+                       head + "x_f_promote.htm\r\n<br></title>\r\n<br></head>\r\n<br><body>\r\n"
+                              "<br>kept\r\n" + tail}));
+  // Nothing of the road lands in the program folder.
+  EXPECT_FALSE(Exists(dir_.File("page_01.htm")));
+  EXPECT_FALSE(Exists(dir_.File("a_01.htm")));
   EXPECT_EQ("\r\nprocessed 1%\r\n", console_.output());
 }
 
@@ -145,30 +181,34 @@ TEST_F(PageSetTest, NumberWidthFollowsThePageCount) {
   struct Case {
     int text_pages;
     const char* last;
-    const char* beyond;
   } cases[] = {
-      {9, "page_10.htm", "page_11.htm"},
-      {10, "page_011.htm", "page_012.htm"},
+      {9, "page_10.htm"},
+      {10, "page_011.htm"},
   };
   for (const Case& c : cases) {
     TempDir dir;
     std::filesystem::create_directory(dir.File("htm_in"));
+    TextPages texts(dir.File("texts.bin"));
+    ASSERT_TRUE(texts.lines.Begin().ok());
     for (int i = 0; i < c.text_pages; ++i) {
-      WriteFile(dir.File("htm_in/t" + std::to_string(i) + ".htm"), "x\n");
+      texts.pages.push_back({"t" + std::to_string(i) + ".htm", texts.lines.Add("x\r\n")});
     }
+    ASSERT_TRUE(texts.lines.End().ok());
     ScriptedConsole console;
     RunState state;
     state.console = &console;
+    NumberedPages numbered;
+    std::vector<std::string> pages;
     {
       ScopedCwd cwd(dir.path());
-      RunInputPageSet(state);
+      RunInputPageSet(state, texts, &numbered);
+      pages = MakePages(texts, numbered);
     }
     // The promotional page is missing: it still is page 1, empty.
-    std::string first = c.text_pages + 1 > 10 ? "page_001.htm" : "page_01.htm";
-    EXPECT_TRUE(Exists(dir.File(first))) << first;
-    EXPECT_EQ("", ReadFile(dir.File(first)));
-    EXPECT_EQ("<br>x\r\n", ReadFile(dir.File(c.last))) << c.last;
-    EXPECT_FALSE(Exists(dir.File(c.beyond))) << c.beyond;
+    ASSERT_EQ(numbered.pages.size(), static_cast<size_t>(c.text_pages + 1));
+    EXPECT_EQ(numbered.pages.front().name, c.text_pages + 1 > 10 ? "page_001.htm" : "page_01.htm");
+    EXPECT_EQ("", pages.front());
+    EXPECT_EQ(numbered.pages.back().name, c.last);
   }
 }
 
@@ -186,13 +226,18 @@ TEST(TextToNumberedPage, ByteExact) {
   state.console = &console;
   state.options.yes = true;
   state.input_files = 1;
+  TextPages texts(dir.File("texts.bin"));
+  NumberedPages numbered;
+  std::vector<std::string> pages;
   {
     ScopedCwd cwd(dir.path());
-    ASSERT_FALSE(RunTextToPage(state).ended);
+    ASSERT_FALSE(RunTextToPage(state, &texts).ended);
     WriteFile("htm_in/f_promote.htm", "<html>\r\n");
-    RunInputPageSet(state);
+    RunInputPageSet(state, texts, &numbered);
+    pages = MakePages(texts, numbered);
   }
-  EXPECT_EQ("<br><html>\r\n", ReadFile(dir.File("page_01.htm")));
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ("<br><html>\r\n", pages[0]);
   EXPECT_EQ(
       "<br><HTML>\r\n"
       "<br><head>\r\n"
@@ -207,8 +252,7 @@ TEST(TextToNumberedPage, ByteExact) {
       "<br>Tabbed\r\n"
       "<br></body>\r\n"
       "<br></html>\r\n",
-      ReadFile(dir.File("page_02.htm")));
-  EXPECT_FALSE(Exists(dir.File("page_03.htm")));
+      pages[1]);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Tests of the text-to-page conversion: clean names, page names, the
 // collision rule, the page files and the phase in a program folder.
 #include "pages/text_to_page.h"
+#include "services/commands.h"
 
 #include <filesystem>
 #include <map>
@@ -126,7 +127,21 @@ class TextToPageTest : public ::testing::Test {
     console_ = std::make_unique<ScriptedConsole>(keys);
     state_.console = console_.get();
     ScopedCwd cwd(dir_.path());
-    return RunTextToPage(state_);
+    return RunTextToPage(state_, &texts_);
+  }
+
+  // Name and bytes of every page the run named, from its store.
+  std::map<std::string, std::string> Pages() {
+    std::map<std::string, std::string> pages;
+    BlobStore::Reader reader(texts_.lines);
+    std::string lines;
+    for (const TextPages::Page& page : texts_.pages) {
+      EXPECT_TRUE(reader.Read(page.lines, &lines) || lines.empty()) << page.name;
+      std::string bytes;
+      AppendTextPage(page.name, lines, &bytes);
+      EXPECT_TRUE(pages.emplace(page.name, bytes).second) << page.name;
+    }
+    return pages;
   }
 
   // The page file the data model gives for `lines`.
@@ -145,9 +160,10 @@ class TextToPageTest : public ::testing::Test {
   TempDir dir_;
   RunState state_;
   std::unique_ptr<ScriptedConsole> console_;
+  TextPages texts_{dir_.File("texts.bin")};
 };
 
-TEST_F(TextToPageTest, WritesPagesExactlyAndPublishesThem) {
+TEST_F(TextToPageTest, MakesPagesExactlyAndLeavesNoCopies) {
   state_.options.yes = true;
   // LF, CR LF and a lone CR all end a line; trailing blanks go, leading
   // blanks and tabs stay, nothing is escaped.
@@ -164,12 +180,14 @@ TEST_F(TextToPageTest, WritesPagesExactlyAndPublishesThem) {
       {"file_page_1.htm", Page("file_page_1.htm", {})},
       {"a_b.htm", Page("a_b.htm", {"one"})},
   };
-  EXPECT_EQ(expected, Snapshot("htm_wrk"));
-  EXPECT_EQ(expected, Snapshot("htm_in"));
-  EXPECT_EQ(expected, Snapshot("htm_ndx/htm_in"));
-
-  std::vector<std::string> copies = {"Notes_1.txt", "a_b.txt", "file_page_1.txt"};
-  EXPECT_EQ(copies, ListDir(dir_.File("txt_wrk")));
+  EXPECT_EQ(expected, Pages());
+  // The pages are listed in the order a listing of their names gives.
+  std::vector<std::string> order;
+  for (const TextPages::Page& page : texts_.pages) order.push_back(page.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"a_b.htm", "file_page_1.htm", "Notes_1.htm"}));
+  for (const char* folder : {"txt_wrk", "htm_wrk", "htm_in", "htm_ndx/htm_in"}) {
+    EXPECT_EQ(std::vector<std::string>{}, ListDir(dir_.File(folder))) << folder;
+  }
 
   const std::string& out = console_->output();
   EXPECT_NE(std::string::npos,
@@ -204,7 +222,7 @@ TEST_F(TextToPageTest, EveryTextGetsOnePageWithItsOwnContentAndTxtInStays) {
   Run();
 
   EXPECT_EQ(before, Snapshot("txt_in"));
-  std::map<std::string, std::string> pages = Snapshot("htm_in");
+  std::map<std::string, std::string> pages = Pages();
   ASSERT_EQ(std::size(names), pages.size());
   // Each text's line stands in exactly one page, under a page name that no
   // other page shares even when letter case is ignored.
@@ -251,7 +269,7 @@ TEST_F(TextToPageTest, AByteOrderMarkAtTheStartIsLeftOut) {
 
   Run();
 
-  std::map<std::string, std::string> pages = Snapshot("htm_in");
+  std::map<std::string, std::string> pages = Pages();
   EXPECT_EQ(pages["marked.htm"], Page("marked.htm", {"first word", "second"}));
   EXPECT_EQ(pages["plain.htm"], Page("plain.htm", {"first word", "second"}));
   EXPECT_EQ(pages["mark_only.htm"], Page("mark_only.htm", {}));
@@ -262,24 +280,6 @@ TEST_F(TextToPageTest, AByteOrderMarkAtTheStartIsLeftOut) {
   EXPECT_EQ(pages["later.htm"], Page("later.htm", {"a", bom + "b"}));
   EXPECT_EQ(pages["twice.htm"], Page("twice.htm", {bom + "c"}));
   EXPECT_EQ(before, Snapshot("txt_in"));
-}
-
-TEST_F(TextToPageTest, AnUnreadableTextGivesAnEmptyPageAndALine) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the unreadable text is a dangling symbolic link";
-#endif
-  state_.options.yes = true;
-  AddText("good.txt", "ok\n");
-  std::filesystem::create_symlink("nowhere.txt", dir_.File("txt_wrk/broken.txt"));
-
-  Run();
-
-  EXPECT_EQ(Page("broken.htm", {}), ReadFile(dir_.File("htm_in/broken.htm")));
-  EXPECT_EQ(Page("good.htm", {"ok"}), ReadFile(dir_.File("htm_in/good.htm")));
-  EXPECT_NE(std::string::npos,
-            console_->output().find("cannot read txt_wrk/broken.txt: the page "
-                                    "broken.htm stays empty\r\n"))
-      << console_->output();
 }
 
 #ifndef _WIN32  // links and named pipes
@@ -294,11 +294,10 @@ TEST_F(TextToPageTest, UnreadableTextsOfTxtInGetEmptyPagesAndALine) {
 
   Run();
 
-  EXPECT_EQ(ListDir(dir_.File("htm_in")),
-            (std::vector<std::string>{"gone.htm", "good.htm", "pipe.htm"}));
-  EXPECT_EQ(Page("gone.htm", {}), ReadFile(dir_.File("htm_in/gone.htm")));
-  EXPECT_EQ(Page("pipe.htm", {}), ReadFile(dir_.File("htm_in/pipe.htm")));
-  EXPECT_EQ(Page("good.htm", {"ok"}), ReadFile(dir_.File("htm_in/good.htm")));
+  std::map<std::string, std::string> expected = {{"gone.htm", Page("gone.htm", {})},
+                                                 {"good.htm", Page("good.htm", {"ok"})},
+                                                 {"pipe.htm", Page("pipe.htm", {})}};
+  EXPECT_EQ(expected, Pages());
   for (const char* line :
        {"cannot read txt_in/gone.txt: there is no such file; its page stays empty\r\n",
         "cannot read txt_in/pipe.txt: it is not a plain file; its page stays empty\r\n"}) {
@@ -306,16 +305,6 @@ TEST_F(TextToPageTest, UnreadableTextsOfTxtInGetEmptyPagesAndALine) {
   }
 }
 
-// A copy that cannot be written would lose its text: a failed write.
-TEST_F(TextToPageTest, ACopyThatCannotBeWrittenIsAFailedWrite) {
-  state_.options.yes = true;
-  AddText("a.txt", "x\n");
-  std::filesystem::create_directory(dir_.File("txt_wrk/a.txt"));
-  ClearWriteError();
-  Run();
-  EXPECT_EQ(WriteError().rfind("cannot create txt_wrk/a.txt: ", 0), 0u) << WriteError();
-  ClearWriteError();
-}
 #endif
 
 TEST_F(TextToPageTest, TwoAtThePromptEndsBeforeThePageSet) {
@@ -323,11 +312,35 @@ TEST_F(TextToPageTest, TwoAtThePromptEndsBeforeThePageSet) {
   Flow flow = Run("2");
   EXPECT_TRUE(flow.ended);
   EXPECT_EQ(kExitDone, flow.exit_code);
-  EXPECT_EQ(std::vector<std::string>{"a.htm"}, ListDir(dir_.File("htm_wrk")));
   EXPECT_FALSE(docbase_test::Exists(dir_.File("htm_in")));
 }
 
-TEST_F(TextToPageTest, PageSetHoldsExactlyThePagesOfHtmWrk) {
+// A renaming onto a name that another text has, letter case ignored, is
+// refused and said, once per pass, as the rename command says it; the text
+// keeps its name. The texts' own names show in the listing of the pages.
+TEST_F(TextToPageTest, ARefusedRenameIsSaidAndKeepsTheName) {
+  state_.options.yes = true;
+  AddText("my file.txt", "one\n");
+  AddText("My_File.txt", "two\n");
+  AddText("x y.txt", "three\n");
+  testing::internal::CaptureStderr();
+  Run();
+  std::string err = testing::internal::GetCapturedStderr();
+  std::string refused = "Cannot rename " + JoinPath("txt_wrk", "my file.txt") +
+                        ": my_file.txt exists already.\r\n";
+  EXPECT_EQ(refused + refused, err);
+  std::map<std::string, std::string> pages = Pages();
+  EXPECT_EQ(pages.size(), 3u);
+  EXPECT_TRUE(pages.count("my file.htm"));
+  EXPECT_TRUE(pages.count("My_File.htm"));
+  EXPECT_TRUE(pages.count("x_y.htm"));
+  EXPECT_NE(std::string::npos,
+            console_->output().find("----- dir htm_wrk -----\r\nmy file.htm\r\nMy_File.htm\r\n"
+                                    "x_y.htm\r\n\r\n"))
+      << console_->output();
+}
+
+TEST_F(TextToPageTest, OldPagesOfHtmInAndItsSecondCopyGo) {
   state_.options.yes = true;
   AddText("a.txt", "x\n");
   std::filesystem::create_directories(dir_.File("htm_ndx/htm_in"));
@@ -337,9 +350,8 @@ TEST_F(TextToPageTest, PageSetHoldsExactlyThePagesOfHtmWrk) {
 
   Run();
 
-  std::vector<std::string> pages = {"a.htm"};
-  EXPECT_EQ(pages, ListDir(dir_.File("htm_in")));
-  EXPECT_EQ(pages, ListDir(dir_.File("htm_ndx/htm_in")));
+  EXPECT_EQ(std::vector<std::string>{}, ListDir(dir_.File("htm_in")));
+  EXPECT_EQ(std::vector<std::string>{}, ListDir(dir_.File("htm_ndx/htm_in")));
 }
 
 }  // namespace

@@ -302,7 +302,7 @@ TEST_F(CommandsTest, LookupFollowsTheLayersOwnChanges) {
   // Each step changes the folder through the layer right after a lookup,
   // so a stale lookup table would give a wrong or vanished name.
   EXPECT_EQ(ResolveName("f/b.txt"), "f/B.txt");
-  EXPECT_TRUE(RenameFile("f", "b.txt", "Renamed.txt").ok());
+  EXPECT_TRUE(MoveFileTo("f/b.txt", "f/Renamed.txt").ok());
   EXPECT_EQ(ResolveName("f/b.txt"), "f/b.txt");
   EXPECT_EQ(ResolveName("f/renamed.txt"), "f/Renamed.txt");
 
@@ -316,8 +316,8 @@ TEST_F(CommandsTest, LookupFollowsTheLayersOwnChanges) {
 
   EXPECT_TRUE(MoveFileTo("f/renamed.txt", "f/Sub/Moved.txt").ok());
   EXPECT_EQ(ResolveName("f/sub/moved.txt"), "f/Sub/Moved.txt");
-  EXPECT_TRUE(LinkOrCopy("f/sub/moved.txt", "f/Linked.txt").ok());
-  EXPECT_EQ(ResolveName("f/linked.txt"), "f/Linked.txt");
+  EXPECT_TRUE(CopyFileTo("f/sub/moved.txt", "f/Copied.txt").ok());
+  EXPECT_EQ(ResolveName("f/copied.txt"), "f/Copied.txt");
   EXPECT_TRUE(MakeFolder("f/NewDir").ok());
   EXPECT_EQ(ResolveName("f/newdir"), "f/NewDir");
 }
@@ -325,7 +325,7 @@ TEST_F(CommandsTest, LookupFollowsTheLayersOwnChanges) {
 TEST_F(CommandsTest, CopyReplacesAnExistingName) {
   fs::create_directory("dest");
   WriteFile("dest/A.TXT", "old");
-  EXPECT_TRUE(CopyFiles("f", "a.txt", "dest").ok());
+  EXPECT_TRUE(CopyFileTo("f/a.txt", "dest/a.txt").ok());
   EXPECT_EQ(ListDir("dest"), std::vector<std::string>{"A.TXT"});
   EXPECT_EQ(ReadFile("dest/A.TXT"), "a");
 
@@ -338,7 +338,7 @@ TEST_F(CommandsTest, CopyNeverWritesThroughALink) {
   if (!kPosixFileSystem) GTEST_SKIP() << kNeedsPosix;
   fs::create_directory("dest");
   fs::create_symlink(outside_.File("target.txt"), "dest/a.txt");
-  EXPECT_TRUE(CopyFiles("f", "a.txt", "dest").ok());
+  EXPECT_TRUE(CopyFileTo("f/a.txt", "dest/a.txt").ok());
   EXPECT_EQ(ReadFile(outside_.File("target.txt")), "precious");
   EXPECT_EQ(ReadFile("dest/a.txt"), "a");
 }
@@ -360,24 +360,11 @@ TEST_F(CommandsTest, FailedCopyIsAFailedWrite) {
   EXPECT_EQ(WriteError(), "");
 }
 
-TEST_F(CommandsTest, RenameOntoAnExistingNameDoesNothing) {
-  // B.txt exists, letter case ignored.
-  EXPECT_EQ(RenameFile("f", "a.txt", "b.TXT").cause(), FailureCause::kExists);
-  EXPECT_EQ(ReadFile("f/a.txt"), "a");
-  EXPECT_EQ(ReadFile("f/B.txt"), "bee");
-  EXPECT_TRUE(RenameFile("f", "C D.TXT", "c_d.txt").ok());
-  EXPECT_FALSE(Exists("f/c d.txt"));
-  EXPECT_EQ(ReadFile("f/c_d.txt"), "cd");
-}
-
-TEST_F(CommandsTest, MoveAndLinkReplaceTheTarget) {
+TEST_F(CommandsTest, MoveReplacesTheTarget) {
   WriteFile("dst.txt", "old");
   EXPECT_TRUE(MoveFileTo("f/a.txt", "dst.txt").ok());
   EXPECT_FALSE(Exists("f/a.txt"));
   EXPECT_EQ(ReadFile("dst.txt"), "a");
-  EXPECT_TRUE(LinkOrCopy("f/B.txt", "dst.txt").ok());
-  EXPECT_EQ(ReadFile("dst.txt"), "bee");
-  EXPECT_TRUE(Exists("f/B.txt"));
 }
 
 TEST_F(CommandsTest, DeleteListedFileStaysInsideItsFolder) {

@@ -70,9 +70,23 @@ class PageRenderingTest : public ::testing::Test {
     for (const Lines& part : parts) lines->insert(lines->end(), part.begin(), part.end());
   }
 
+  // The page store of the store's pages, each from the file of its name
+  // (a missing file gives an empty page).
+  const BlobStore& Pages(const OccurrenceStore& store) {
+    EXPECT_TRUE(pages_.Begin().ok());
+    std::string bytes;
+    for (const auto& page : store.pages()) {
+      ReadSmallFile(page.name, &bytes);
+      pages_.Add(bytes);
+    }
+    EXPECT_TRUE(pages_.End().ok());
+    return pages_;
+  }
+
   docbase_test::TempDir dir_;
   docbase_test::ScopedCwd cwd_;
   PageSizes sizes_;
+  BlobStore pages_{"pages.bin"};
 };
 
 using docbase_test::MakeGroups;
@@ -103,7 +117,7 @@ TEST_F(PageRenderingTest, RendersWordsBlocksAndNavigation) {
 
     RunState state;
     state.params.find_word = find_word;
-    RenderGroup(state, *store, groups, 1, &sizes_);
+    RenderGroup(state, *store, groups, 1, Pages(*store), &sizes_);
 
     Lines script = LinesOf([&](LineWriter& out) { WriteHighlightScript(out, state.params); });
     auto block = [&](const std::string& key, int occ, bool later, const std::string& next) {
@@ -157,7 +171,7 @@ TEST_F(PageRenderingTest, PageWithoutBodyStartLine) {
                           {"page_06.htm", 2, 1, "other", 8, 1, "", 1}});
   PageGroups groups = MakeGroups(*store, {{}, {"page_06.htm"}, {"page_05.htm"}});
   RunState state;
-  RenderGroup(state, *store, groups, 3, &sizes_);
+  RenderGroup(state, *store, groups, 3, Pages(*store), &sizes_);
 
   Lines expected;
   Add(&expected, {{"<br>somebody <body>", "<br>"},
@@ -179,7 +193,7 @@ TEST_F(PageRenderingTest, GroupWithoutWordsLeavesPagesAlone) {
   groups.pages.emplace_back();
   groups.group_of_page.assign(1, 0);
   RunState state;
-  RenderGroup(state, *store, groups, 1, &sizes_);
+  RenderGroup(state, *store, groups, 1, Pages(*store), &sizes_);
   EXPECT_EQ(ReadFile("page_01.htm"), page);
   EXPECT_EQ(docbase_test::ListDir("htm_out"), Lines{});
   EXPECT_EQ(sizes_.bytes, 0u);
@@ -199,7 +213,7 @@ TEST_F(PageRenderingTest, APageThatCannotBeWrittenStopsTheRendering) {
   PageGroups groups = MakeGroups(*store, {{"page_01.htm", "page_02.htm"}});
   ClearWriteError();
   RunState state;
-  RenderGroup(state, *store, groups, 1, &sizes_);
+  RenderGroup(state, *store, groups, 1, Pages(*store), &sizes_);
   std::string error = WriteError();
   ClearWriteError();
   EXPECT_NE(error.find("htm_out"), std::string::npos) << error;
@@ -232,7 +246,7 @@ TEST_F(PageRenderingTest, WordsPastColumn999999StayInTextOrder) {
 
   RunState state;
   state.params.find_word = false;
-  RenderGroup(state, *store, groups, 1, &sizes_);
+  RenderGroup(state, *store, groups, 1, Pages(*store), &sizes_);
 
   Lines expected;
   Add(&expected, {LinesOf([&](LineWriter& out) { WriteHighlightScript(out, state.params); }),
