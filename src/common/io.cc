@@ -212,6 +212,7 @@ FILE* OpenForWriting(const std::string& path, bool append) {
 unsigned long long TotalBytesRead() { return g_read_bytes.load(); }
 unsigned long long TotalBytesWritten() { return g_written_bytes.load(); }
 void CountBytesWritten(unsigned long long n) { g_written_bytes += n; }
+void CountBytesRead(unsigned long long n) { g_read_bytes += n; }
 
 LineReader::LineReader(size_t buffer_size) : buf_(buffer_size) {}
 

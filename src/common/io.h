@@ -144,6 +144,7 @@ bool RunFailed();
 unsigned long long TotalBytesRead();
 unsigned long long TotalBytesWritten();
 void CountBytesWritten(unsigned long long n);
+void CountBytesRead(unsigned long long n);
 
 /// Reads a whole small file into `out`; false when it cannot be opened.
 bool ReadSmallFile(const std::string& path, std::string* out);

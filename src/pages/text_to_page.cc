@@ -4,6 +4,7 @@
 #include "pages/text_to_page.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "common/ascii.h"
 #include "common/io.h"
 #include "common/numbers.h"
+#include "pages/text_encoding.h"
 #include "services/commands.h"
 #include "services/console.h"
 #include "services/folders.h"
@@ -64,29 +66,101 @@ std::string PageKey(std::string_view stem) {
   return key;
 }
 
-// The UTF-8 byte-order mark that some editors put at the start of a text.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Reads the whole of `path` into `raw` (reused from text to text); 0, or
+// the error number of a failed open or read, after which `raw` holds what
+// could be read.
+int ReadWholeText(const std::string& path, std::string* raw) {
+  constexpr size_t kPiece = 256 * 1024;
+  raw->clear();
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return errno != 0 ? errno : EIO;
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  for (;;) {
+    size_t used = raw->size();
+    raw->resize(used + kPiece);
+    size_t n = std::fread(raw->data() + used, 1, kPiece, f);
+    raw->resize(used + n);
+    if (n < kPiece) break;
+  }
+  int error = std::ferror(f) ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(f);
+  CountBytesRead(raw->size());
+  return error;
+}
+
+// Writes the lines of `text` (ended by LF, CR LF or a lone CR, as a text's
+// lines are read everywhere) to `out`; returns their number.
+long WriteTextLines(std::string_view text, LineWriter& out) {
+  long lines = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* limit = lf ? lf : end;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', limit - p));
+    const char* term = cr ? cr : lf;
+    out.Line(std::string_view(p, (term ? term : end) - p));
+    ++lines;
+    if (term == nullptr) break;
+    p = term + 1;
+    if (*term == '\r' && p < end && *p == '\n') ++p;
+  }
+  return lines;
+}
+
+// The console lines about texts that are not UTF-8 or not wholly
+// converted: at most kShownNotes named, then how many more there are.
+struct TextNotes {
+  static constexpr size_t kShownNotes = 20;
+  std::vector<std::string> shown;
+  long more = 0;
+  void Add(std::string note) {
+    if (note.empty()) return;
+    if (shown.size() < kShownNotes) {
+      shown.push_back(std::move(note));
+    } else {
+      ++more;
+    }
+  }
+};
+
+// Writes the notes on standard error, after what standard output holds.
+void ShowNotes(Console& console, const TextNotes& notes) {
+  if (notes.shown.empty()) return;
+  console.Flush();
+  std::fflush(stdout);
+  std::string lines;
+  for (const std::string& note : notes.shown) lines += note + "\r\n";
+  if (notes.more > 0) {
+    lines += "... and " + Decimal(notes.more) + " more text" + (notes.more > 1 ? "s" : "") +
+             " like these\r\n";
+  }
+  std::fwrite(lines.data(), 1, lines.size(), stderr);
+  std::fflush(stderr);
+}
 
 // Copies every text of txt_in into txt_wrk under its own name. The copy
 // keeps names that differ only in letter case apart (a copy onto a case
 // twin would lose one of the texts); txt_wrk holds no files at this point.
 //
-// A text is copied line by line: the conversion reads it by lines, so its
-// page is the same, and a text that cannot be opened or read to its end
-// (a link to nothing, a file whose reading fails) is noticed here, where
-// it is read. Its copy holds what could be read, and a console line names
-// it. A folder named like a text is passed over, as the interpreter's copy
-// does; anything else that is not a plain file (a named pipe, a device) is
-// never opened, since reading it could wait or go on forever. A copy that
-// cannot be written is a write failure, which ends the run. A byte-order
-// mark at the very start of a text is no part of its first word: the copy
-// leaves it out, and a text that is the mark alone is copied empty.
-void CopyTexts(Console& console) {
+// A text is read whole and copied line by line: the conversion reads it by
+// lines, so its page is the same, and a text that cannot be opened or read
+// to its end (a link to nothing, a file whose reading fails) is noticed
+// here, where it is read. Its copy holds what could be read, and a console
+// line names it. A folder named like a text is passed over, as the
+// interpreter's copy does; anything else that is not a plain file (a named
+// pipe, a device) is never opened, since reading it could wait or go on
+// forever. A copy that cannot be written is a write failure, which ends the
+// run. The copy holds the bytes the page is made of (see PageInputOf): no
+// byte-order mark, UTF-16 and, with `code_page`, texts that are not UTF-8
+// converted; what the text road has to say about a text's encoding goes to
+// `notes`.
+void CopyTexts(Console& console, int code_page, TextNotes* notes) {
   namespace fs = std::filesystem;
   std::string from = ResolveName("txt_in");
   std::string to = ResolveName("txt_wrk");
-  LineReader in;
-  in.set_record_failures(false);  // an unreadable text is named below
+  std::string raw;
+  std::string converted;
   LineWriter out;
   for (const std::string& name : MatchingEntries(from, "*.txt")) {
     std::error_code ec;
@@ -100,24 +174,12 @@ void CopyTexts(Console& console) {
       why = "there is no such file";
     } else if (!fs::is_regular_file(st)) {
       why = "it is not a plain file";
-    } else if (!in.Open(src)) {
-      why = std::strerror(errno);
     } else {
-      std::string_view line;
-      while (in.Next(&line)) {
-        if (lines == 0 && line.starts_with(kByteOrderMark)) {
-          line.remove_prefix(kByteOrderMark.size());
-          // The mark alone, with no line end after it.
-          if (line.empty() && fs::file_size(NativePath(src), ec) ==
-                                  kByteOrderMark.size()) {
-            break;
-          }
-        }
-        out.Line(line);
-        ++lines;
-      }
-      if (in.failed()) why = std::strerror(errno);
-      in.Close();
+      int error = ReadWholeText(src, &raw);
+      if (error != 0) why = std::strerror(error);
+      PageInput input = PageInputOf(raw, code_page, JoinPath("txt_in", name), &converted);
+      lines = WriteTextLines(input.bytes, out);
+      notes->Add(std::move(input.note));
     }
     out.Close();
     if (!why.empty()) {
@@ -267,7 +329,8 @@ Flow RunTextToPage(RunState& state) {
   Console& console = *state.console;
 
   // The copies under clean names; the text's own rule runs twice.
-  CopyTexts(console);
+  TextNotes notes;
+  CopyTexts(console, state.options.input_code_page, &notes);
   for (int pass = 0; pass < 2; ++pass) {
     Status s = RenamingPass();
     if (!s.ok()) return EndRun(s);
@@ -284,6 +347,7 @@ Flow RunTextToPage(RunState& state) {
   }
 
   ConvertTexts(console);
+  ShowNotes(console, notes);
 
   console.Line("----- dir htm_wrk -----");
   ShowBareListing(console, "htm_wrk", "*.htm");

@@ -62,6 +62,9 @@ struct RunOptions {
   long block_lines = -1;
   /// --page-bytes: the byte budget of --group-size auto; 0 = the default.
   long page_bytes = 0;
+  /// --input-encoding: the code page (1250 ... 1258, 54936) that texts
+  /// which are not UTF-8 are converted from; 0 = not given.
+  int input_code_page = 0;
 };
 
 /// The largest page a writer wrote, for the hint at the results screen.
