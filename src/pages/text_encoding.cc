@@ -209,6 +209,46 @@ size_t Gb18030Length(std::string_view s, size_t at) {
   return 0;
 }
 
+// The sequences that the 2000 and the 2005 editions of GB18030 read
+// differently: Windows reads the 2000 one, glibc the 2005 one, which gives
+// standard characters to 25 two-byte sequences that were private-use
+// characters and so leaves 18 four-byte sequences without one. Both builds
+// read them the 2005 way, from this table, without asking the system.
+struct Gb18030Special {
+  uint32_t sequence;  // the bytes, first byte highest
+  char32_t c;         // 0: undefined
+};
+constexpr Gb18030Special kGb18030Specials[] = {
+    {0xA6D9, 0xFE10},      {0xA6DA, 0xFE12},      {0xA6DB, 0xFE11},      {0xA6DC, 0xFE13},
+    {0xA6DD, 0xFE14},      {0xA6DE, 0xFE15},      {0xA6DF, 0xFE16},      {0xA6EC, 0xFE17},
+    {0xA6ED, 0xFE18},      {0xA6F3, 0xFE19},      {0xA8BC, 0x1E3F},      {0xFE51, 0x20087},
+    {0xFE52, 0x20089},     {0xFE53, 0x200CC},     {0xFE59, 0x9FB4},      {0xFE61, 0x9FB5},
+    {0xFE66, 0x9FB6},      {0xFE67, 0x9FB7},      {0xFE6C, 0x215D7},     {0xFE6D, 0x9FB8},
+    {0xFE76, 0x2298F},     {0xFE7E, 0x9FB9},      {0xFE90, 0x9FBA},      {0xFE91, 0x241FE},
+    {0xFEA0, 0x9FBB},      {0x8135F437, 0xE7C7},  {0x82359037, 0},       {0x82359038, 0},
+    {0x82359039, 0},       {0x82359130, 0},       {0x82359131, 0},       {0x82359132, 0},
+    {0x82359133, 0},       {0x82359134, 0},       {0x84318236, 0},       {0x84318237, 0},
+    {0x84318238, 0},       {0x84318239, 0},       {0x84318330, 0},       {0x84318331, 0},
+    {0x84318332, 0},       {0x84318333, 0},       {0x84318334, 0},       {0x84318335, 0},
+};
+
+// The table's entry for the sequence of `len` bytes at `at`, or null.
+const Gb18030Special* FindGb18030Special(std::string_view s, size_t at, size_t len) {
+  unsigned char lead = static_cast<unsigned char>(s[at]);
+  if (lead != 0xA6 && lead != 0xA8 && lead != 0xFE && lead != 0x81 && lead != 0x82 &&
+      lead != 0x84) {
+    return nullptr;
+  }
+  uint32_t sequence = 0;
+  for (size_t k = 0; k < len; ++k) {
+    sequence = (sequence << 8) | static_cast<unsigned char>(s[at + k]);
+  }
+  for (const Gb18030Special& special : kGb18030Specials) {
+    if (special.sequence == sequence) return &special;
+  }
+  return nullptr;
+}
+
 CodePageResult Gb18030ToUtf8(std::string_view bytes, std::string* out,
                              size_t* first_undefined) {
 #ifndef _WIN32
@@ -240,10 +280,22 @@ CodePageResult Gb18030ToUtf8(std::string_view bytes, std::string* out,
     // A run of sequences of the right shape goes to the system at once; a
     // run it rejects goes again sequence by sequence.
     size_t end = i;
-    size_t len;
-    while (end < bytes.size() && (len = Gb18030Length(bytes, end)) != 0) end += len;
+    size_t len = 0;
+    const Gb18030Special* special = nullptr;
+    while (end < bytes.size() && (len = Gb18030Length(bytes, end)) != 0) {
+      if ((special = FindGb18030Special(bytes, end, len)) != nullptr) break;
+      end += len;
+    }
     if (end == i) {
-      undefined(i++);
+      if (special == nullptr) {
+        undefined(i++);
+      } else if (special->c == 0) {
+        undefined(i);
+        i += len;
+      } else {
+        AppendUtf8(special->c, out);
+        i += len;
+      }
       continue;
     }
     std::string_view run = bytes.substr(i, end - i);
