@@ -70,7 +70,7 @@ std::string PageKey(std::string_view stem) {
 // the error number of a failed open or read, after which `raw` holds what
 // could be read.
 int ReadWholeText(const std::string& path, std::string* raw) {
-  constexpr size_t kPiece = 256 * 1024;
+  constexpr size_t kPiece = 64 * 1024;
   raw->clear();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return errno != 0 ? errno : EIO;
