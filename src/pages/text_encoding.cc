@@ -159,6 +159,9 @@ bool MakeTable(int code_page, ByteTable* table) {
     }
     (*table)[b] = c;
   }
+  // Windows gives 0xCA of windows-1255 the point holam haser for vav, which
+  // glibc leaves undefined: both builds give it.
+  if (code_page == 1255) (*table)[0xCA] = 0x05BA;
   return true;
 }
 
