@@ -7,7 +7,8 @@
 #
 # usage: fuzz/run_fuzzers.sh [SECONDS_PER_TARGET] [TARGET...]
 #   SECONDS_PER_TARGET  default 60
-#   TARGET              record_line line_reader word_cut page_line (default all)
+#   TARGET              record_line line_reader word_cut page_line text_encoding
+#                       (default all)
 # environment: FUZZ_BUILD_DIR (default build/fuzz), FUZZ_CXX (default
 # clang++-14, else clang++), FUZZ_JOBS (build jobs, default 2)
 set -euo pipefail
@@ -16,7 +17,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if [ "${#targets[@]}" -eq 0 ]; then
-  targets=(record_line line_reader word_cut page_line)
+  targets=(record_line line_reader word_cut page_line text_encoding)
 fi
 build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 cxx=${FUZZ_CXX:-$(command -v clang++-14 || command -v clang++ || true)}

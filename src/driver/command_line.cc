@@ -11,6 +11,7 @@
 
 #include "common/numbers.h"
 #include "driver/driver.h"
+#include "pages/text_encoding.h"
 #include "params/output_params.h"
 #include "services/commands.h"
 #include "services/console.h"
@@ -30,7 +31,7 @@ constexpr std::string_view kUsage =
     "[--sort-chunk-lines N] [--sort-merge-width F] [--group-size N|auto] "
     "[--block-lines N] [--page-bytes N] [--word-finder] [--no-word-finder] "
     "[--highlight-color NAME] [--highlight-size N%] [--find-word yes|no] "
-    "[--stats] [--keep-work] [-h] [--version]";
+    "[--input-encoding NAME] [--stats] [--keep-work] [-h] [--version]";
 
 constexpr std::string_view kHelp[] = {
     "Indexes the UTF-8 texts in the subfolder txt_in of the program folder",
@@ -77,6 +78,12 @@ constexpr std::string_view kHelp[] = {
     "                         180%, 200% (default 140%)",
     "  --find-word yes|no     no: the pages carry no occurrence blocks behind",
     "                         their words (default yes)",
+    "  --input-encoding NAME  convert each text that is not valid UTF-8 from the",
+    "                         Windows code page NAME: windows-1250 ... windows-1258",
+    "                         or windows-54936 (also cp1252 and the like); without",
+    "                         it such a text keeps its bytes and a line on standard",
+    "                         error names it; a text that begins with a UTF-16",
+    "                         byte-order mark is always converted from UTF-16",
     "  --stats                print the time, bytes, working files and files",
     "                         opened and deleted of each phase",
     "  --keep-work            leave the working files and folders in place",
@@ -245,6 +252,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         options.group_size_auto = false;
       } else {
         return Bad(std::move(result), problem);
+      }
+    } else if (arg == "--input-encoding") {
+      std::string name;
+      if (!take(&name) || (options.input_code_page = CodePageOfName(name)) == 0) {
+        return Bad(std::move(result), arg + " needs one of " + CodePageNames() +
+                                          " (letter case ignored; cp1252 and the like too)");
       }
     } else {
       return Bad(std::move(result), "unknown option " + arg);

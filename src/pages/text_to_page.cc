@@ -16,6 +16,7 @@
 #include "common/ascii.h"
 #include "common/io.h"
 #include "common/numbers.h"
+#include "pages/text_encoding.h"
 #include "services/commands.h"
 #include "services/console.h"
 #include "services/folders.h"
@@ -66,9 +67,6 @@ std::string PageKey(std::string_view stem) {
   return key;
 }
 
-// The UTF-8 byte-order mark that some editors put at the start of a text.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // Reads a whole text into `bytes`. `why` says what failed, empty when the
 // text was read to its end; `bytes` then holds what could be read.
 void ReadText(const std::string& path, std::string* bytes, std::string* why) {
@@ -94,20 +92,55 @@ void ReadText(const std::string& path, std::string* bytes, std::string* why) {
   std::fclose(f);
 }
 
+// The console lines about texts that are not UTF-8 or not wholly
+// converted: at most kShownNotes named, then how many more there are.
+struct TextNotes {
+  static constexpr size_t kShownNotes = 20;
+  std::vector<std::string> shown;
+  long more = 0;
+  void Add(std::string note) {
+    if (note.empty()) return;
+    if (shown.size() < kShownNotes) {
+      shown.push_back(std::move(note));
+    } else {
+      ++more;
+    }
+  }
+};
+
+// Writes the notes on standard error, after what standard output holds.
+void ShowNotes(Console& console, const TextNotes& notes) {
+  if (notes.shown.empty()) return;
+  console.Flush();
+  std::fflush(stdout);
+  std::string lines;
+  for (const std::string& note : notes.shown) lines += note + "\r\n";
+  if (notes.more > 0) {
+    lines += "... and " + Decimal(notes.more) + " more text" + (notes.more > 1 ? "s" : "") +
+             " like these\r\n";
+  }
+  std::fwrite(lines.data(), 1, lines.size(), stderr);
+  std::fflush(stderr);
+}
+
 // The texts of txt_in read one by one: each text's page lines go into the
 // store. A folder named like a text is passed over; anything else that is
 // not a plain file (a named pipe, a device) is never opened, since reading it
 // could wait or go on forever. A text that cannot be opened or read to its
-// end keeps what could be read, and a console line names it.
+// end keeps what could be read, and a console line names it. The page is
+// made of the bytes PageInputOf gives (no byte-order mark, UTF-16 and, with
+// `code_page`, texts that are not UTF-8 converted); what it says about a
+// text's encoding goes to `notes`.
 struct ListedText {
   std::string name;  // as txt_in lists it
   uint32_t lines;
 };
 
-Status ReadTexts(Console& console, BlobStore* store, std::vector<ListedText>* texts) {
+Status ReadTexts(Console& console, int code_page, BlobStore* store,
+                 std::vector<ListedText>* texts, TextNotes* notes) {
   namespace fs = std::filesystem;
   std::string from = ResolveName("txt_in");
-  std::string bytes, lines, why;
+  std::string bytes, converted, lines, why;
   for (std::string& name : MatchingEntries(from, "*.txt")) {
     std::error_code ec;
     std::string src = JoinPath(from, name);
@@ -122,7 +155,9 @@ Status ReadTexts(Console& console, BlobStore* store, std::vector<ListedText>* te
       ReadText(src, &bytes, &why);
     }
     lines.clear();
-    long count = AppendPageLines(bytes, &lines);
+    PageInput input = PageInputOf(bytes, code_page, JoinPath("txt_in", name), &converted);
+    long count = AppendPageLines(input.bytes, &lines);
+    notes->Add(std::move(input.note));
     if (!why.empty()) {
       console.Line("cannot read " + JoinPath("txt_in", name) + ": " + why +
                    (count > 0 ? "; its page ends where the reading failed"
@@ -255,7 +290,6 @@ std::vector<std::string> DistinctTextNames(const std::vector<std::string>& liste
 }
 
 long AppendPageLines(std::string_view text, std::string* lines) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   LineCursor cursor(text);
   std::string_view line;
   long count = 0;
@@ -284,7 +318,8 @@ Flow RunTextToPage(RunState& state, TextPages* texts) {
   texts->pages.clear();
   Status s = texts->lines.Begin();
   std::vector<ListedText> listed;
-  if (s.ok()) s = ReadTexts(console, &texts->lines, &listed);
+  TextNotes notes;
+  if (s.ok()) s = ReadTexts(console, state.options.input_code_page, &texts->lines, &listed, &notes);
   if (!s.ok()) return EndRun(s);
 
   // The clean names; the text's own rule runs twice.
@@ -310,6 +345,7 @@ Flow RunTextToPage(RunState& state, TextPages* texts) {
   for (const TextPages::Page& page : texts->pages) shown.push_back(page.name);
   std::stable_sort(shown.begin(), shown.end(),
                    [](const std::string& a, const std::string& b) { return ListingLess(a, b); });
+  ShowNotes(console, notes);
   console.Line("----- dir htm_wrk -----");
   for (const std::string& name : shown) console.Line(name);
   console.Line("");

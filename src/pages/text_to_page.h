@@ -42,10 +42,10 @@ struct TextPages {
   std::vector<Page> pages;  ///< in listing order of their names
 };
 
-/// The lines of a text's page from the bytes of the text as read: a UTF-8
-/// byte-order mark at the very start left out, every line without its
-/// trailing blanks and ended with CR LF. This is the one place where the
-/// bytes of a text become those of its page. Returns the number of lines.
+/// The lines of a text's page from the bytes its page is made of (the text
+/// as read, through PageInputOf: no byte-order mark, in UTF-8 where it could
+/// be converted): every line without its trailing blanks and ended with
+/// CR LF. Returns the number of lines.
 long AppendPageLines(std::string_view text, std::string* lines);
 
 /// The whole page of a text: the head with its title, `lines`, the tail.

@@ -71,6 +71,9 @@ struct RunOptions {
   std::string highlight_color;
   std::string highlight_size;
   std::string find_word;
+  /// --input-encoding: the code page (1250 ... 1258, 54936) that texts
+  /// which are not UTF-8 are converted from; 0 = not given.
+  int input_code_page = 0;
 };
 
 /// The largest page a writer wrote, for the hint at the results screen.
