@@ -377,6 +377,11 @@ bool RunOutput(RunState& state, PhaseRunner& run, Core& core) {
                     KeyGroupReader keys(core.pair_file, core.groups.group_of_page, core.foreign_file);
                     Status s = WriteAllWordsIndex(state, keys);
                     if (!s.ok()) return EndRun(s);
+                    // The last reader of the foreign lines: the clean-up's
+                    // listing of the working files stays what it was.
+                    if (!state.options.keep_work && std::remove(core.foreign_file.c_str()) == 0) {
+                      CountFileDeleted();
+                    }
                     return Flow::Go();
                   }) ||
          run.Step("publishing", [&] { return RunPublishing(state); });
