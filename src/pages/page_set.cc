@@ -139,11 +139,21 @@ Status NumberedPageMaker::Next(std::string* page) {
   std::string_view line;
   if (p.text_page >= 0) {
     const TextPages::Page& text = texts_.pages[static_cast<size_t>(p.text_page)];
-    if (!lines_.Read(text.lines, &rewritten_)) return lines_.status();
-    source_.clear();
-    AppendTextPage(text.name, rewritten_, &source_);
-    LineCursor cursor(source_);
-    while (cursor.Next(&line)) take(line);
+    // The text's lines are taken where they were read, between the head
+    // and the tail, so that a large text is held once, not three times.
+    if (!lines_.Read(text.lines, &text_)) return lines_.status();
+    frame_.clear();
+    AppendTextPageHead(text.name, &frame_);
+    // Each line gets "<br>" in front, some more: room for that at once.
+    page->reserve(text_.size() + text_.size() / 16 + 256);
+    for (LineCursor head(frame_); head.Next(&line);) take(line);
+    for (LineCursor body(text_); body.Next(&line);) take(line);
+    frame_.clear();
+    AppendTextPageTail(&frame_);
+    for (LineCursor tail(frame_); tail.Next(&line);) take(line);
+    // The bytes of a large text are not kept for the pages after it.
+    constexpr size_t kKeptBytes = 1 << 20;
+    if (text_.capacity() > kKeptBytes) std::string().swap(text_);
     return Status();
   }
   // A page file that cannot be opened reads as empty.

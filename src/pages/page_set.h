@@ -54,7 +54,7 @@ class NumberedPageMaker {
   BlobStore::Reader lines_;
   size_t next_ = 0;
   bool table_mode_ = false;
-  std::string source_, rewritten_;
+  std::string text_, frame_, rewritten_;
   LineReader file_;
 };
 

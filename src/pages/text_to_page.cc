@@ -69,9 +69,12 @@ std::string PageKey(std::string_view stem) {
 
 // Reads a whole text into `bytes`. `why` says what failed, empty when the
 // text was read to its end; `bytes` then holds what could be read.
-void ReadText(const std::string& path, std::string* bytes, std::string* why) {
+void ReadText(const std::string& path, uintmax_t size, std::string* bytes, std::string* why) {
   bytes->clear();
   why->clear();
+  // Room for the whole text at once: grown piece by piece, a large text
+  // would stand in memory twice and more while its buffer moves.
+  if (size < (uintmax_t{1} << 40)) bytes->reserve(static_cast<size_t>(size) + 1);
   CountFileOpened();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
@@ -152,7 +155,7 @@ Status ReadTexts(Console& console, int code_page, BlobStore* store,
     } else if (!fs::is_regular_file(st)) {
       why = "it is not a plain file";
     } else {
-      ReadText(src, &bytes, &why);
+      ReadText(src, fs::file_size(NativePath(src), ec), &bytes, &why);
     }
     lines.clear();
     PageInput input = PageInputOf(bytes, code_page, JoinPath("txt_in", name), &converted);
@@ -290,6 +293,12 @@ std::vector<std::string> DistinctTextNames(const std::vector<std::string>& liste
 }
 
 long AppendPageLines(std::string_view text, std::string* lines) {
+  // A line end grows by a byte at most (LF or CR to CR LF), the last line
+  // by two; trimmed blanks only shrink. Reserved once, a large text's
+  // lines are never moved while they grow.
+  size_t ends = static_cast<size_t>(std::count(text.begin(), text.end(), '\n') +
+                                    std::count(text.begin(), text.end(), '\r'));
+  lines->reserve(lines->size() + text.size() + ends + 2);
   LineCursor cursor(text);
   std::string_view line;
   long count = 0;
@@ -301,15 +310,21 @@ long AppendPageLines(std::string_view text, std::string* lines) {
   return count;
 }
 
-void AppendTextPage(std::string_view page_name, std::string_view lines, std::string* page) {
+void AppendTextPageHead(std::string_view page_name, std::string* page) {
   page->append(
       "<HTML>\r\n<head>\r\n"
       "<meta http-equiv=\"content-type\"  content=\"text/HTML; charset=utf-8\">\r\n"
       "<title>\r\nhtm_wrk\\");
   page->append(page_name);
   page->append("\r\n</title>\r\n</head>\r\n<body>\r\n<pre>\r\n");
+}
+
+void AppendTextPageTail(std::string* page) { page->append("</pre>\r\n</body>\r\n</html>\r\n"); }
+
+void AppendTextPage(std::string_view page_name, std::string_view lines, std::string* page) {
+  AppendTextPageHead(page_name, page);
   page->append(lines);
-  page->append("</pre>\r\n</body>\r\n</html>\r\n");
+  AppendTextPageTail(page);
 }
 
 Flow RunTextToPage(RunState& state, TextPages* texts) {

@@ -50,6 +50,10 @@ long AppendPageLines(std::string_view text, std::string* lines);
 
 /// The whole page of a text: the head with its title, `lines`, the tail.
 void AppendTextPage(std::string_view page_name, std::string_view lines, std::string* page);
+/// The head and the tail of that page alone, each of whole lines, for a
+/// maker that takes the text's lines where they lie.
+void AppendTextPageHead(std::string_view page_name, std::string* page);
+void AppendTextPageTail(std::string* page);
 
 /// The phase: reads every text, names the pages, shows them and "number of
 /// files =" with its prompt ("2" ends the run), then makes htm_in and
