@@ -142,6 +142,7 @@ bool BinaryReader::CutShort() {
 }
 
 bool BinaryReader::Read(void* data, size_t n) {
+  if (n == 0) return true;  // `data` may be an empty vector's null data()
   if (end_ - begin_ < n && !Fill(n)) return false;
   std::memcpy(data, buf_.data() + begin_, n);
   begin_ += n;
@@ -157,6 +158,7 @@ bool BinaryReader::View(size_t n, std::string_view* out) {
 
 bool BinaryReader::ReadAt(uint64_t offset, void* data, size_t n) {
   if (f_ == nullptr || !status_.ok()) return false;
+  if (n == 0) return true;
   if (SeekTo(f_, offset) != 0) {
     Fail("read", errno);
     return false;

@@ -113,6 +113,12 @@ TEST(SortSettingsTest, ManyGroupsUnderALowOpenFileLimit) {
 // A limit too low for any run: the run ends naming the cause, with advice
 // of its own (not the one about room or rights).
 TEST(SortSettingsTest, TooFewOpenFilesGetAdviceOfTheirOwn) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer's runtime opens files of its own (the process maps, its
+  // reports) and ends the process when it cannot, so at a limit this low
+  // the run would test the runtime, not the program.
+  GTEST_SKIP() << "an open-file limit of 8 leaves the sanitizer's runtime no room";
+#endif
   TempDir dir;
   MakeTexts(dir.File("txt_in"), 30, 20, 300);
   std::vector<std::string> args = {"-c", "ulimit -n 8 && exec \"$0\" \"$@\"", DOCBASE_EXE};
@@ -121,7 +127,7 @@ TEST(SortSettingsTest, TooFewOpenFilesGetAdviceOfTheirOwn) {
   Running run(args, kNoInput, "/bin/sh");
   RunResult r = run.Wait();
   EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_TRUE(r.Says("Too many open files")) << r.out;
+  EXPECT_TRUE(r.Says("Too many open files")) << r.out << r.err;
   EXPECT_TRUE(r.Says("raise the limit (ulimit -n) or give a smaller --sort-merge-width")) << r.out;
   EXPECT_FALSE(r.Says("Free some room")) << r.out;
 }
