@@ -374,11 +374,16 @@ bool RunOutput(RunState& state, PhaseRunner& run, Core& core) {
                   [&] { return RunAllGroupsKeyOrder(state, core.store.records()); }) ||
          run.Step("all-words index",
                   [&] {
-                    KeyGroupReader keys(core.pair_file, core.groups.group_of_page, core.foreign_file);
-                    Status s = WriteAllWordsIndex(state, keys);
+                    Status s;
+                    {
+                      KeyGroupReader keys(core.pair_file, core.groups.group_of_page,
+                                          core.foreign_file);
+                      s = WriteAllWordsIndex(state, keys);
+                    }
                     if (!s.ok()) return EndRun(s);
-                    // The last reader of the foreign lines: the clean-up's
-                    // listing of the working files stays what it was.
+                    // That was the last reader of the foreign lines, closed
+                    // (an open file cannot be deleted on Windows): the
+                    // clean-up's listing of the working files stays as it was.
                     if (!state.options.keep_work && std::remove(core.foreign_file.c_str()) == 0) {
                       CountFileDeleted();
                     }

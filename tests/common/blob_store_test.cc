@@ -22,25 +22,30 @@ TEST(BlobStore, GivesEveryBlobBackByItsNumber) {
   ASSERT_TRUE(store.End().ok());
   EXPECT_EQ(store.size(), blobs.size());
 
-  BlobStore::Reader a(store), b(store);
   std::string got;
-  for (uint32_t n : {3u, 0u, 2u, 1u, 0u}) {
-    ASSERT_TRUE(a.Read(n, &got)) << n;
-    EXPECT_EQ(got, blobs[n]) << n;
-    ASSERT_TRUE(b.Read(3 - n, &got)) << n;
-    EXPECT_EQ(got, blobs[3 - n]) << n;
+  {
+    BlobStore::Reader a(store), b(store);
+    for (uint32_t n : {3u, 0u, 2u, 1u, 0u}) {
+      ASSERT_TRUE(a.Read(n, &got)) << n;
+      EXPECT_EQ(got, blobs[n]) << n;
+      ASSERT_TRUE(b.Read(3 - n, &got)) << n;
+      EXPECT_EQ(got, blobs[3 - n]) << n;
+    }
+    EXPECT_FALSE(a.Read(4, &got));
+    EXPECT_EQ(got, "");
   }
-  EXPECT_FALSE(a.Read(4, &got));
-  EXPECT_EQ(got, "");
 
   ASSERT_TRUE(store.Begin().ok());
   store.Add("again");
   ASSERT_TRUE(store.End().ok());
-  BlobStore::Reader c(store);
-  ASSERT_TRUE(c.Read(0, &got));
-  EXPECT_EQ(got, "again");
-  EXPECT_FALSE(c.Read(1, &got));
+  {
+    BlobStore::Reader c(store);
+    ASSERT_TRUE(c.Read(0, &got));
+    EXPECT_EQ(got, "again");
+    EXPECT_FALSE(c.Read(1, &got));
+  }
 
+  // Readers closed (Windows deletes no open file), the store goes.
   store.Remove();
   EXPECT_FALSE(docbase_test::Exists(dir.File("pages.bin")));
 }
