@@ -141,12 +141,13 @@ same_on_both sample "$root/examples/sample/txt_in"
 if [ "${BROWN:-1}" = 1 ] && [ -d "$root/bench/data/brown" ]; then
   same_on_both brown "$root/bench/data/brown"
 else
-  mkdir -p "$work/few_hundred"
+  # The texts lie beside the run's folders, not in them.
+  mkdir -p "$work/few_hundred_texts"
   for i in $(seq 1 300); do
     printf 'Text %d of a few hundred,\r\n  indented <b>bold</b> word%d and "quoted" words\n' \
-      "$i" "$((i % 17))" >"$work/few_hundred/text $i.txt"
+      "$i" "$((i % 17))" >"$work/few_hundred_texts/text $i.txt"
   done
-  same_on_both few_hundred "$work/few_hundred"
+  same_on_both few_hundred "$work/few_hundred_texts"
 fi
 
 if [ -n "$zip" ]; then
