@@ -74,7 +74,8 @@ void ReadText(const std::string& path, uintmax_t size, std::string* bytes, std::
   why->clear();
   // Room for the whole text at once: grown piece by piece, a large text
   // would stand in memory twice and more while its buffer moves.
-  if (size < (uintmax_t{1} << 40)) bytes->reserve(static_cast<size_t>(size) + 1);
+  size_t expected = size < (uintmax_t{1} << 40) ? static_cast<size_t>(size) : 0;
+  bytes->reserve(expected + 1);
   CountFileOpened();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
@@ -82,11 +83,16 @@ void ReadText(const std::string& path, uintmax_t size, std::string* bytes, std::
     return;
   }
   std::setvbuf(f, nullptr, _IONBF, 0);
-  static thread_local std::vector<char> chunk(256 * 1024);
+  // Read straight into the buffer: the whole text at once as listed, then
+  // in pieces for a text that grew since (one more byte shows the end).
+  constexpr size_t kPiece = 256 * 1024;
   for (;;) {
-    size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
-    bytes->append(chunk.data(), n);
-    if (n < chunk.size()) {
+    size_t used = bytes->size();
+    size_t room = used < expected ? expected - used + 1 : kPiece;
+    bytes->resize(used + room);
+    size_t n = std::fread(bytes->data() + used, 1, room, f);
+    bytes->resize(used + n);
+    if (n < room) {
       if (std::ferror(f)) *why = std::strerror(errno);
       break;
     }

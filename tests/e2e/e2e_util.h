@@ -337,6 +337,13 @@ inline RunResult RunToEnd(const std::vector<std::string>& args) {
   return run.Wait();
 }
 
+/// Runs unattended in `dir` with the options `extra`, to its end.
+inline RunResult RunWith(const std::string& dir, const std::vector<std::string>& extra) {
+  std::vector<std::string> args = Unattended(dir);
+  args.insert(args.end(), extra.begin(), extra.end());
+  return RunToEnd(args);
+}
+
 /// 64-bit FNV-1a of a file's bytes, read in large pieces.
 inline uint64_t FileHash(const std::string& path) {
   uint64_t h = 1469598103934665603ull;

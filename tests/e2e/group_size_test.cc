@@ -58,12 +58,6 @@ void DistinctWordTexts(const std::string& dir, int texts, int words) {
   }
 }
 
-RunResult RunWith(const std::string& dir, std::vector<std::string> extra) {
-  std::vector<std::string> args = Unattended(dir);
-  args.insert(args.end(), extra.begin(), extra.end());
-  return RunToEnd(args);
-}
-
 std::string Out(const std::string& dir, const std::string& name) {
   return dir + "/htm_out/" + name;
 }

@@ -27,12 +27,6 @@ void Texts(const std::string& dir) {
   WriteFile(dir + "/txt_in/c.txt", "kiwi\n");
 }
 
-RunResult RunWith(const std::string& dir, const std::vector<std::string>& extra) {
-  std::vector<std::string> args = Unattended(dir);
-  args.insert(args.end(), extra.begin(), extra.end());
-  return RunToEnd(args);
-}
-
 size_t CountOf(const std::string& text, const std::string& piece) {
   size_t n = 0;
   for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
