@@ -31,8 +31,10 @@ skipped_in() {
 }
 summary() {
   local status=$? list
+  # A failing step here must not turn a passing run into a failing one.
+  set +e
   list=$( { skipped_in "$build" "native"; skipped_in "$sanitize_build" "sanitizers";
-            skipped_in "$windows_build" "Wine"; cat "$packages_skipped" 2>/dev/null; } |
+            skipped_in "$windows_build" "Wine"; cat "$packages_skipped" 2>/dev/null || true; } |
           paste -sd, - | sed 's/,/, /g')
   [ "$status" -eq 0 ] || echo "test.sh: FAILED (status $status)"
   echo "skipped tests: ${list:-none}"
