@@ -1,6 +1,7 @@
 // Binary working files.
 #include "common/binary_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -30,8 +31,13 @@ bool BinaryWriter::Open(const std::string& path) {
   flushed_ = 0;
   status_ = Status();
   f_ = OpenForWriting(path);
-  if (f_ == nullptr) Fail("create", errno);
-  return f_ != nullptr;
+  if (f_ == nullptr) {
+    Fail("create", errno);
+    return false;
+  }
+  if (!buf_) buf_.reset(new char[buffer_size_]);
+  capacity_ = buffer_size_;
+  return true;
 }
 
 void BinaryWriter::Fail(const char* what, int error) {
@@ -41,7 +47,7 @@ void BinaryWriter::Fail(const char* what, int error) {
 void BinaryWriter::Flush() {
   if (used_ == 0) return;
   if (f_ != nullptr && status_.ok()) {
-    if (std::fwrite(buf_.data(), 1, used_, f_) != used_) Fail("write", errno);
+    if (std::fwrite(buf_.get(), 1, used_, f_) != used_) Fail("write", errno);
     CountBytesWritten(used_);
   }
   flushed_ += used_;
@@ -50,7 +56,7 @@ void BinaryWriter::Flush() {
 
 void BinaryWriter::WriteSlow(const void* data, size_t n) {
   Flush();
-  if (n >= buf_.size()) {
+  if (n >= capacity_) {
     if (f_ != nullptr && status_.ok()) {
       if (std::fwrite(data, 1, n, f_) != n) Fail("write", errno);
       CountBytesWritten(n);
@@ -58,7 +64,7 @@ void BinaryWriter::WriteSlow(const void* data, size_t n) {
     flushed_ += n;
     return;
   }
-  std::memcpy(buf_.data(), data, n);
+  std::memcpy(buf_.get(), data, n);
   used_ = n;
 }
 
@@ -68,6 +74,8 @@ Status BinaryWriter::Close() {
     if (std::fclose(f_) != 0) Fail("write", errno);
     f_ = nullptr;
   }
+  buf_.reset();
+  capacity_ = 0;
   return status_;
 }
 
@@ -92,6 +100,7 @@ void BinaryReader::Close() {
   if (f_ != nullptr) std::fclose(f_);
   f_ = nullptr;
   begin_ = end_ = 0;
+  std::vector<char>().swap(buf_);
 }
 
 void BinaryReader::Fail(const char* what, int error) {
@@ -111,7 +120,7 @@ bool BinaryReader::Fill(size_t need) {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (buf_.size() < need) buf_.resize(need);
+  if (buf_.size() < need) buf_.resize(std::max(need, buffer_size_));
   while (end_ < need) {
     size_t want = buf_.size() - end_;
     if (want > remaining_) want = static_cast<size_t>(remaining_);

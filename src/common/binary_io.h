@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,8 @@ namespace docbase {
 
 class BinaryWriter {
  public:
-  explicit BinaryWriter(size_t buffer_size = 1 << 20) : buf_(buffer_size) {}
+  /// The buffer of `buffer_size` bytes is held only while a file is open.
+  explicit BinaryWriter(size_t buffer_size = 1 << 20) : buffer_size_(buffer_size) {}
   ~BinaryWriter();
   BinaryWriter(const BinaryWriter&) = delete;
   BinaryWriter& operator=(const BinaryWriter&) = delete;
@@ -23,8 +25,8 @@ class BinaryWriter {
   /// Creates or empties `path` (never through a symbolic link at its name).
   bool Open(const std::string& path);
   void Write(const void* data, size_t n) {
-    if (n <= buf_.size() - used_) {
-      std::char_traits<char>::copy(buf_.data() + used_, static_cast<const char*>(data), n);
+    if (n <= capacity_ - used_) {
+      std::char_traits<char>::copy(buf_.get() + used_, static_cast<const char*>(data), n);
       used_ += n;
     } else {
       WriteSlow(data, n);
@@ -44,7 +46,9 @@ class BinaryWriter {
 
   FILE* f_ = nullptr;
   std::string path_;
-  std::vector<char> buf_;
+  size_t buffer_size_;
+  std::unique_ptr<char[]> buf_;
+  size_t capacity_ = 0;  // buffer_size_ while open, else 0
   size_t used_ = 0;
   uint64_t flushed_ = 0;
   Status status_;
@@ -52,7 +56,9 @@ class BinaryWriter {
 
 class BinaryReader {
  public:
-  explicit BinaryReader(size_t buffer_size = 1 << 20) : buf_(buffer_size) {}
+  /// The buffer of `buffer_size` bytes (more for a longer read) is held only
+  /// while a file is open.
+  explicit BinaryReader(size_t buffer_size = 1 << 20) : buffer_size_(buffer_size) {}
   ~BinaryReader();
   BinaryReader(const BinaryReader&) = delete;
   BinaryReader& operator=(const BinaryReader&) = delete;
@@ -81,6 +87,7 @@ class BinaryReader {
 
   FILE* f_ = nullptr;
   std::string path_;
+  size_t buffer_size_;
   std::vector<char> buf_;
   size_t begin_ = 0, end_ = 0;
   uint64_t pos_ = 0;        // file offset of buf_[end_]
