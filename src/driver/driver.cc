@@ -261,21 +261,27 @@ bool RunPreparation(RunState& state, PhaseRunner& run, Core& core) {
 
 // The pages of every group: the rendered pages on one thread, the key-word
 // index and search pages (which carry the run's entry counter and random
-// sequence from group to group) on the other.
+// sequence from group to group) on the other. Each thread opens its readers
+// of the working files once for all groups.
 void WriteGroupPages(RunState& state, const OccurrenceStore& store, const PageGroups& groups,
                      const GroupPairs& group_pairs, const BlobStore& pages) {
   PageSizes rendered, listed;
   std::thread renderer([&] {
+    OccurrenceStore::PageReader occurrences(store);
+    BlobStore::Reader page_reader(pages);
     for (long g = 1; g <= groups.count() && !RunFailed(); ++g) {
-      RenderGroup(state, store, groups, g, pages, &rendered);
+      RenderGroup(state, store, groups, g, occurrences, page_reader, &rendered);
     }
   });
-  GroupPairs::Reader pairs(group_pairs);
-  for (long g = 1; g <= groups.count() && !RunFailed(); ++g) {
-    WriteKeyWordIndexPage(state, g, pairs, store, &listed);
-    WriteSearchPage(state, g, store, groups, &listed);
+  {
+    GroupPairs::Reader pairs(group_pairs);
+    OccurrenceStore::PageReader occurrences(store);
+    for (long g = 1; g <= groups.count() && !RunFailed(); ++g) {
+      WriteKeyWordIndexPage(state, g, pairs, store, &listed);
+      WriteSearchPage(state, g, store, groups, occurrences, &listed);
+    }
+    if (!pairs.status().ok()) RecordFailure(pairs.status());
   }
-  if (!pairs.status().ok()) RecordFailure(pairs.status());
   WriteContentsPage(state, groups.sorted_names);
   renderer.join();
   for (long g = 1; g <= groups.count(); ++g) {

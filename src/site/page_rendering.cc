@@ -66,7 +66,7 @@ bool IsBodyStart(std::string_view line) {
 class GroupRenderer {
  public:
   GroupRenderer(RunState& state, const PageGroups& groups, long group,
-                const BlobStore& pages, PageSizes* sizes)
+                BlobStore::Reader& pages, PageSizes* sizes)
       : state_(state), neighbours_(groups.sorted_names), sizes_(sizes), pages_(pages) {
     AppendDecimal(&group_text_, group);
   }
@@ -97,7 +97,7 @@ class GroupRenderer {
   std::string group_text_;
   PageNeighbours neighbours_;
   PageSizes* sizes_;
-  BlobStore::Reader pages_;
+  BlobStore::Reader& pages_;
 
   bool has_page_ = false;
   std::string page_;        // the current page, as the list names it
@@ -314,9 +314,9 @@ void ColumnOrder(std::vector<Occurrence>* line) {
 }  // namespace
 
 void RenderGroup(RunState& state, const OccurrenceStore& store, const PageGroups& groups,
-                 long group, const BlobStore& pages, PageSizes* sizes) {
+                 long group, OccurrenceStore::PageReader& reader,
+                 BlobStore::Reader& pages, PageSizes* sizes) {
   GroupRenderer renderer(state, groups, group, pages, sizes);
-  OccurrenceStore::PageReader reader(store);
   std::vector<Occurrence> line;
   std::string key, number;
   for (uint32_t page : groups.pages[static_cast<size_t>(group - 1)]) {

@@ -9,10 +9,14 @@
 
 namespace docbase {
 
-/// Renders the pages of `group` into htm_out, reading each numbered page
-/// from `pages` by its number in `store`; notes their sizes in `sizes`.
-/// Reads `state` only, so it may run beside the index and search pages.
+/// Renders the pages of `group` into htm_out: their occurrences read through
+/// `occurrences`, each numbered page through `pages` by its number in
+/// `store` (readers that a thread keeps from group to group, so that the
+/// working files are opened once, not once a group); notes their sizes in
+/// `sizes`. Reads `state` only, so it may run beside the index and search
+/// pages.
 void RenderGroup(RunState& state, const OccurrenceStore& store, const PageGroups& groups,
-                 long group, const BlobStore& pages, PageSizes* sizes);
+                 long group, OccurrenceStore::PageReader& occurrences,
+                 BlobStore::Reader& pages, PageSizes* sizes);
 
 }  // namespace docbase

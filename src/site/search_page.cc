@@ -199,7 +199,8 @@ void SearchPageWriter::CompleteLine(std::string_view page) {
 }  // namespace
 
 void WriteSearchPage(RunState& state, long group, const OccurrenceStore& store,
-                     const PageGroups& groups, PageSizes* sizes) {
+                     const PageGroups& groups, OccurrenceStore::PageReader& reader,
+                     PageSizes* sizes) {
   std::string group_text;
   AppendDecimal(&group_text, group);
   LineWriter out;
@@ -216,7 +217,6 @@ void WriteSearchPage(RunState& state, long group, const OccurrenceStore& store,
   uint32_t previous_line = 0;
   std::string_view last_page;
   bool any = false;
-  OccurrenceStore::PageReader reader(store);
   std::vector<Occurrence> line;
   std::string key, number;
   for (uint32_t page : groups.pages[static_cast<size_t>(group - 1)]) {

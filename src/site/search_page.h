@@ -8,9 +8,11 @@
 
 namespace docbase {
 
-/// Writes s_<group>.htm from the occurrences of the group's pages; draws
-/// from state's pseudo-random sequence.
+/// Writes s_<group>.htm from the occurrences of the group's pages, read
+/// through `occurrences` (a reader kept from group to group); draws from
+/// state's pseudo-random sequence.
 void WriteSearchPage(RunState& state, long group, const OccurrenceStore& store,
-                     const PageGroups& groups, PageSizes* sizes);
+                     const PageGroups& groups, OccurrenceStore::PageReader& occurrences,
+                     PageSizes* sizes);
 
 }  // namespace docbase

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ namespace {
 using docbase_test::Exists;
 using docbase_test::ListDir;
 using docbase_test::ReadFile;
+using docbase_test::ScopedEnv;
 using docbase_test::TempDir;
 using docbase_test::WriteFile;
 
@@ -460,6 +462,9 @@ struct Interruption {
   const char* name;
   const char* after;  // the output line after which the signal is sent
   int signal;
+  // Held after that "processed N%" line (DOCBASE_HOLD_AFTER), where what
+  // is left of the run could end before the signal comes.
+  const char* hold = "";
 };
 
 void PrintTo(const Interruption& i, std::ostream* os) { *os << i.name; }
@@ -473,7 +478,10 @@ TEST_P(InterruptionTest, NextRunGivesTheUndisturbedDocumentBase) {
   const auto texts = Snapshot(dir.File("txt_in"));
   Undisturbed(LargerCollection);
 
+  std::optional<ScopedEnv> hold;
+  if (*at.hold != '\0') hold.emplace("DOCBASE_HOLD_AFTER", at.hold);
   Running run(Unattended(dir.path()));
+  hold.reset();
   ASSERT_TRUE(run.WaitForOutput(at.after)) << run.Output();
   run.Signal(at.signal);
   RunResult r = run.Wait();
@@ -499,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(
         Interruption{"KeyWordLists", "processed 40%\r\n", SIGINT},
         Interruption{"Rendering", "processed 50%\r\n", SIGTERM},
         Interruption{"AllWordsIndex", "processed 60%\r\n", SIGINT},
-        Interruption{"Publishing", "processed 90%\r\n", SIGTERM}),
+        Interruption{"Publishing", "processed 90%\r\n", SIGTERM, "90"}),
     [](const testing::TestParamInfo<Interruption>& info) {
       return std::string(info.param.name);
     });

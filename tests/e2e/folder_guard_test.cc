@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ namespace {
 using docbase_test::Exists;
 using docbase_test::ListDir;
 using docbase_test::ReadFile;
+using docbase_test::ScopedEnv;
 using docbase_test::TempDir;
 using docbase_test::WriteFile;
 
@@ -104,6 +106,9 @@ struct Kill {
   std::vector<std::string> options;  // besides -C; with no --address the run
                                      // waits for an input that never comes
   const char* after;  // the output line after which the run is killed
+  // Held after that "processed N%" line (DOCBASE_HOLD_AFTER), where what
+  // is left of the run could end before the kill comes.
+  const char* hold = "";
 };
 
 void PrintTo(const Kill& k, std::ostream* os) { *os << k.name; }
@@ -119,7 +124,10 @@ TEST_P(KilledRunTest, NextRunGivesTheUndisturbedDocumentBase) {
   {
     std::vector<std::string> args = {"-C", dir.path()};
     args.insert(args.end(), at.options.begin(), at.options.end());
+    std::optional<ScopedEnv> hold;
+    if (*at.hold != '\0') hold.emplace("DOCBASE_HOLD_AFTER", at.hold);
     Running run(args, "");
+    hold.reset();
     ASSERT_TRUE(run.WaitForOutput(at.after)) << run.Output();
     run.Signal(SIGKILL);
     RunResult r = run.Wait();
@@ -146,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Kill{"WithSortRunsOnDisk",
                          {"--yes", "--address", "", "--sort-chunk-lines", "1000"},
                          "processed 20%\r\n"},
-                    Kill{"InPublishing", {"--yes", "--address", ""}, "processed 90%\r\n"}),
+                    Kill{"InPublishing", {"--yes", "--address", ""}, "processed 90%\r\n", "90"}),
     [](const testing::TestParamInfo<Kill>& info) { return std::string(info.param.name); });
 #endif  // !_WIN32
 

@@ -83,6 +83,15 @@ class PageRenderingTest : public ::testing::Test {
     return pages_;
   }
 
+  // Renders `group` as the rendering thread does: through a reader of the
+  // occurrences and one of the page store made of the pages' files.
+  void Render(RunState& state, const OccurrenceStore& store, const PageGroups& groups,
+              long group) {
+    OccurrenceStore::PageReader occurrences(store);
+    BlobStore::Reader pages(Pages(store));
+    RenderGroup(state, store, groups, group, occurrences, pages, &sizes_);
+  }
+
   docbase_test::TempDir dir_;
   docbase_test::ScopedCwd cwd_;
   PageSizes sizes_;
@@ -117,7 +126,7 @@ TEST_F(PageRenderingTest, RendersWordsBlocksAndNavigation) {
 
     RunState state;
     state.params.find_word = find_word;
-    RenderGroup(state, *store, groups, 1, Pages(*store), &sizes_);
+    Render(state, *store, groups, 1);
 
     Lines script = LinesOf([&](LineWriter& out) { WriteHighlightScript(out, state.params); });
     auto block = [&](const std::string& key, int occ, bool later, const std::string& next) {
@@ -171,7 +180,7 @@ TEST_F(PageRenderingTest, PageWithoutBodyStartLine) {
                           {"page_06.htm", 2, 1, "other", 8, 1, "", 1}});
   PageGroups groups = MakeGroups(*store, {{}, {"page_06.htm"}, {"page_05.htm"}});
   RunState state;
-  RenderGroup(state, *store, groups, 3, Pages(*store), &sizes_);
+  Render(state, *store, groups, 3);
 
   Lines expected;
   Add(&expected, {{"<br>somebody <body>", "<br>"},
@@ -193,7 +202,7 @@ TEST_F(PageRenderingTest, GroupWithoutWordsLeavesPagesAlone) {
   groups.pages.emplace_back();
   groups.group_of_page.assign(1, 0);
   RunState state;
-  RenderGroup(state, *store, groups, 1, Pages(*store), &sizes_);
+  Render(state, *store, groups, 1);
   EXPECT_EQ(ReadFile("page_01.htm"), page);
   EXPECT_EQ(docbase_test::ListDir("htm_out"), Lines{});
   EXPECT_EQ(sizes_.bytes, 0u);
@@ -213,7 +222,7 @@ TEST_F(PageRenderingTest, APageThatCannotBeWrittenStopsTheRendering) {
   PageGroups groups = MakeGroups(*store, {{"page_01.htm", "page_02.htm"}});
   ClearWriteError();
   RunState state;
-  RenderGroup(state, *store, groups, 1, Pages(*store), &sizes_);
+  Render(state, *store, groups, 1);
   std::string error = WriteError();
   ClearWriteError();
   EXPECT_NE(error.find("htm_out"), std::string::npos) << error;
@@ -246,7 +255,7 @@ TEST_F(PageRenderingTest, WordsPastColumn999999StayInTextOrder) {
 
   RunState state;
   state.params.find_word = false;
-  RenderGroup(state, *store, groups, 1, Pages(*store), &sizes_);
+  Render(state, *store, groups, 1);
 
   Lines expected;
   Add(&expected, {LinesOf([&](LineWriter& out) { WriteHighlightScript(out, state.params); }),

@@ -90,7 +90,8 @@ TEST_F(SearchPageTest, LinesLinksAndWebSearchLinks) {
     RunState state;
     state.typed_address = c.typed;
     state.target_site = c.site;
-    WriteSearchPage(state, 4, *store, groups, &sizes_);
+    OccurrenceStore::PageReader occurrences(*store);
+    WriteSearchPage(state, 4, *store, groups, occurrences, &sizes_);
 
     Lines expected = SearchPageHead(state);
     Append(&expected, {LaterWord("id00000000", 1, "alpha", "4") +
@@ -138,8 +139,10 @@ TEST_F(SearchPageTest, QueryOfLongLines) {
       {3, " w27 w09 w13 w10 w16 w12 w23 w21 w18 w04 w25 w15 w03 w07 w08 w06 w19 w17 w22"},
   };
   RunState state;
+  // One reader for the groups in turn, as a run keeps it.
+  OccurrenceStore::PageReader occurrences(*store);
   for (const Case& c : cases) {
-    WriteSearchPage(state, c.group, *store, groups, &sizes_);
+    WriteSearchPage(state, c.group, *store, groups, occurrences, &sizes_);
     Lines lines = ReadCrlfLines("htm_out/s_" + std::to_string(c.group) + ".htm");
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[lines.size() - 4],
@@ -157,7 +160,8 @@ TEST_F(SearchPageTest, GroupWithoutWordsGivesHeadScriptAndClosingLines) {
     if (with_page) groups.pages.back().push_back(0);
     groups.group_of_page.assign(1, with_page ? 1 : 0);
     RunState state;
-    WriteSearchPage(state, 1, *store, groups, &sizes_);
+    OccurrenceStore::PageReader occurrences(*store);
+    WriteSearchPage(state, 1, *store, groups, occurrences, &sizes_);
     Lines expected = SearchPageHead(state);
     Append(&expected, {"</body> <br>", "</html> <br>"});
     EXPECT_EQ(ReadCrlfLines("htm_out/s_1.htm"), expected) << with_page;
