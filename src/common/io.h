@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,27 +62,39 @@ class LineReader {
 
 /// Lines of bytes held in memory, cut as LineReader cuts a file: a line ends
 /// at LF, CR LF or a lone CR; a last line without its end is a line. The
-/// views point into the bytes.
+/// views point into the bytes. The next CR and the next LF are each looked
+/// for once, so every byte is passed over once whatever the line ends.
 class LineCursor {
  public:
-  explicit LineCursor(std::string_view bytes) : rest_(bytes) {}
+  explicit LineCursor(std::string_view bytes) : rest_(bytes), lf_(Find('\n')), cr_(Find('\r')) {}
   bool Next(std::string_view* line) {
     if (rest_.empty()) return false;
-    size_t end = rest_.find_first_of("\r\n");
-    if (end == std::string_view::npos) {
-      *line = rest_;
+    if (lf_ < pos_) lf_ = Find('\n');
+    if (cr_ < pos_) cr_ = Find('\r');
+    size_t end = lf_ < cr_ ? lf_ : cr_;
+    *line = rest_.substr(pos_, end - pos_);
+    if (end == rest_.size()) {
       rest_ = std::string_view();
       return true;
     }
-    *line = rest_.substr(0, end);
-    size_t next = end + 1;
-    if (rest_[end] == '\r' && next < rest_.size() && rest_[next] == '\n') ++next;
-    rest_.remove_prefix(next);
+    pos_ = end + 1;
+    if (end == cr_ && pos_ < rest_.size() && rest_[pos_] == '\n') ++pos_;
+    if (pos_ == rest_.size()) rest_ = std::string_view();
     return true;
   }
 
  private:
+  // The offset of the next `c` at or after pos_; the size when there is none.
+  size_t Find(char c) const {
+    if (pos_ >= rest_.size()) return rest_.size();
+    const void* at = std::memchr(rest_.data() + pos_, c, rest_.size() - pos_);
+    return at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - rest_.data())
+                         : rest_.size();
+  }
+
   std::string_view rest_;
+  size_t pos_ = 0;
+  size_t lf_, cr_;  // looked for again once pos_ has passed them
 };
 
 /// Writes a file through one large buffer. Any failure (open, write, close)

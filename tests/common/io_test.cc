@@ -64,7 +64,7 @@ TEST(LineReader, EndsLinesAtLfCrLfAndLoneCr) {
 TEST(LineCursor, CutsAsTheReaderDoes) {
   TempDir dir;
   for (std::string bytes : {"", "a", "a\n", "a\r\nb", "a\rb\r", "\r\n\r\n", "\n\r", "a\r\r\nb\n\n",
-                            "x\ty \r", "\r\r"}) {
+                            "x\ty \r", "\r\r", "a\rb\rc", "a\nb\r\nc\rd\n\re"}) {
     WriteFile(dir.File("f"), bytes);
     LineReader reader(2);
     ASSERT_TRUE(reader.Open(dir.File("f")));
