@@ -37,7 +37,7 @@ Status BlobStore::WriteIndex(const std::string& path) const {
 }
 
 void BlobStore::Remove() {
-  if (std::remove(path_.c_str()) == 0) CountFileDeleted();
+  RemoveWorkFile(path_);
 }
 
 bool BlobStore::Reader::Read(uint32_t n, std::string* out) {

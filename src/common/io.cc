@@ -222,6 +222,12 @@ void CountFileDeleted() { ++g_files_deleted; }
 unsigned long long TotalFilesOpened() { return g_files_opened.load(); }
 unsigned long long TotalFilesDeleted() { return g_files_deleted.load(); }
 
+bool RemoveWorkFile(const std::string& path) {
+  if (std::remove(path.c_str()) != 0) return false;
+  CountFileDeleted();
+  return true;
+}
+
 LineReader::LineReader(size_t buffer_size) : buf_(buffer_size) {}
 
 LineReader::~LineReader() { Close(); }

@@ -189,6 +189,9 @@ void CountFileOpened();
 void CountFileDeleted();
 unsigned long long TotalFilesOpened();
 unsigned long long TotalFilesDeleted();
+/// Deletes a working file and counts it; false when it could not be deleted
+/// (it is then left for the next run).
+bool RemoveWorkFile(const std::string& path);
 
 /// Reads a whole small file into `out`; false when it cannot be opened.
 bool ReadSmallFile(const std::string& path, std::string* out);

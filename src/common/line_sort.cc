@@ -350,14 +350,14 @@ Status SortLinesBounded(const std::string& input, const std::string& output,
     all_temps.push_back(merged);
     Keep(&first, MergeRuns(group, merged, ignore_case, memory_bytes));
     for (const std::string& name : group) {
-      if (std::remove(name.c_str()) == 0) CountFileDeleted();
+      RemoveWorkFile(name);
     }
     runs.erase(runs.begin(), runs.begin() + kMaxMergeWidth);
     runs.push_back(merged);
   }
   Keep(&first, MergeRuns(runs, output, ignore_case, memory_bytes));
   for (const std::string& name : all_temps) {
-    if (std::remove(name.c_str()) == 0) CountFileDeleted();
+    RemoveWorkFile(name);
   }
   return first;
 }

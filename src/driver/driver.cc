@@ -390,9 +390,7 @@ bool RunOutput(RunState& state, PhaseRunner& run, Core& core) {
                     // That was the last reader of the foreign lines, closed
                     // (an open file cannot be deleted on Windows): the
                     // clean-up's listing of the working files stays as it was.
-                    if (!state.options.keep_work && std::remove(core.foreign_file.c_str()) == 0) {
-                      CountFileDeleted();
-                    }
+                    if (!state.options.keep_work) RemoveWorkFile(core.foreign_file);
                     return Flow::Go();
                   }) ||
          run.Step("publishing", [&] { return RunPublishing(state); });

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/ascii.h"
+#include "common/io.h"
 #include "common/numbers.h"
 #include "common/spool_budget.h"
 
@@ -67,10 +68,6 @@ uint32_t ReadHex(std::string_view text) {
   return v;
 }
 
-std::string InFolder(const std::string& folder, const char* name) {
-  return folder.empty() ? std::string(name) : folder + "/" + name;
-}
-
 // The occurrences of one key, extraction number and page, in number order:
 // in memory up to the budget, the rest in a file.
 class KeyLineBuffer {
@@ -110,7 +107,7 @@ class KeyLineBuffer {
   }
   void Remove() {
     out_.Close().IgnoreError();
-    std::remove(path_.c_str());
+    RemoveWorkFile(path_);
   }
 
  private:
@@ -153,12 +150,11 @@ class Keying {
         name_lengths_.push_back(pages[i].name.size());
       }
     }
-    const std::string& folder = store.folder();
-    key_lines_.Init(InFolder(folder, "key_lines.bin"), SpoolBudget(kKeyLineBytes));
-    held_path_ = InFolder(folder, "held_lines.bin");
-    named_path_ = InFolder(folder, "named_pages.bin");
+    key_lines_.Init(store.Path("key_lines.bin"), SpoolBudget(kKeyLineBytes));
+    held_path_ = store.Path("held_lines.bin");
+    named_path_ = store.Path("named_pages.bin");
     naming_ = std::make_unique<WordSorter>(
-        folder, std::max<size_t>(1, SpoolBudget(kNamingSortBytes) / kSortBytesPerRecord),
+        store.folder(), std::max<size_t>(1, SpoolBudget(kNamingSortBytes) / kSortBytesPerRecord),
         kSmallSortWidth);
     naming_->set_file_prefix("naming_");
   }
@@ -167,8 +163,8 @@ class Keying {
     key_lines_.Remove();
     held_out_.Close().IgnoreError();
     named_out_.Close().IgnoreError();
-    std::remove(held_path_.c_str());
-    std::remove(named_path_.c_str());
+    RemoveWorkFile(held_path_);
+    RemoveWorkFile(named_path_);
   }
 
   Status Run(WordSorter& sorter, const std::string& pair_file, const std::string& foreign_file) {

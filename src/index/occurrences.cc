@@ -176,7 +176,7 @@ Status OccurrenceStore::EndValues() {
     }
     if (!in.status().ok()) return in.status();
     in.Close();
-    if (std::remove(path.c_str()) == 0) CountFileDeleted();
+    RemoveWorkFile(path);
     all.Write(bucket.data(), size * sizeof(OccurrenceValues));
   }
   buckets_.clear();

@@ -92,6 +92,8 @@ class OccurrenceStore {
   const std::vector<Page>& pages() const { return pages_; }
   uint64_t records() const { return records_; }
   const std::string& folder() const { return folder_; }
+  /// The path of the working file `name` in the store's folder.
+  std::string Path(const char* name) const;
   /// Page indices of the pages that hold words, in page order.
   const std::vector<uint32_t>& ordered_pages() const { return ordered_; }
 
@@ -123,7 +125,6 @@ class OccurrenceStore {
 
  private:
   friend class PageReader;
-  std::string Path(const char* name) const;
 
   std::string folder_;
   size_t bucket_records_;

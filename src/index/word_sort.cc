@@ -529,7 +529,7 @@ std::string WordSorter::RunPath(uint32_t number) const {
 }
 
 void WordSorter::RemoveRunFile(const RunFile& file) {
-  if (std::remove(file.path.c_str()) == 0) CountFileDeleted();
+  RemoveWorkFile(file.path);
   disk_bytes_ -= file.bytes;
 }
 
