@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
+#include "common/ascii.h"
+#include "common/io.h"
 #include "common/numbers.h"
 #include "services/commands.h"
 
 namespace docbase {
 namespace {
-
-char FoldByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 size_t CommonStart(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
@@ -272,7 +272,7 @@ std::string_view WordFileWriter::Folded(size_t i) const {
 }
 
 void WordFileWriter::Add(std::string_view word, uint32_t key, size_t part, uint64_t count) {
-  for (char c : word) folded_.push_back(FoldByte(c));
+  for (char c : word) folded_.push_back(LowerByte(c));
   folded_end_.push_back(folded_.size());
   AppendScriptString(&records_, word);
   records_.push_back(',');
@@ -363,6 +363,14 @@ Status WordFileWriter::Finish(const std::vector<std::string>& part_names) {
   if (!alone && !record_end_.empty()) WriteChunk(record_end_.size(), false);
   LineWriter out;
   out.Open(JoinPath(folder_, std::string(kWordsFileName)));
+  if (alone) {
+    // The words before the index: a page whose field already holds text
+    // looks for its words once it knows the index, and must find them
+    // loaded, not ask for a words file that is not there.
+    out.Line("docbaseFinder.words(0,[");
+    out.Write(records_);
+    out.Line("]);");
+  }
   out.Write("docbaseFinder.index([");
   std::string name;
   for (size_t i = 0; i < part_names.size(); ++i) {
@@ -376,14 +384,10 @@ Status WordFileWriter::Finish(const std::vector<std::string>& part_names) {
   if (alone) {
     // One file: every word may begin with any text.
     out.Line("[\"\"],");
-    out.Line("]);");
-    out.Line("docbaseFinder.words(0,[");
-    out.Write(records_);
-    out.Line("]);");
   } else {
     out.Write(chunk_keys_);
-    out.Line("]);");
   }
+  out.Line("]);");
   if (!out.Close() && status_.ok()) status_ = out.status();
   return status_;
 }
@@ -391,13 +395,8 @@ Status WordFileWriter::Finish(const std::vector<std::string>& part_names) {
 Status WriteFinderScript(const std::string& folder) {
   LineWriter out;
   out.Open(JoinPath(folder, std::string(kFinderScriptName)));
-  std::string_view script = kFinderScript;
-  while (!script.empty()) {
-    const size_t end = script.find('\n');
-    out.Line(script.substr(0, end));
-    if (end == std::string_view::npos) break;
-    script.remove_prefix(end + 1);
-  }
+  std::string_view line;
+  for (LineCursor script(kFinderScript); script.Next(&line);) out.Line(line);
   if (!out.Close()) return out.status();
   return Status();
 }

@@ -65,9 +65,10 @@ class WordFilesTest : public ::testing::Test {
   docbase_test::ScopedCwd cwd_;
 };
 
-// A small vocabulary is one file: the parts, one file whose words may begin
-// with anything, then each word as written with its part, key and count, in
-// the order given.
+// A small vocabulary is one file: each word as written with its part, key
+// and count, in the order given, then the parts and one file whose words
+// may begin with anything. The words come first, so that a page whose field
+// already holds text never asks for a words file that does not exist.
 TEST_F(WordFilesTest, OneFile) {
   WordFileWriter words("htm_out");
   words.Add("Alpha", 0, 0, 3);
@@ -75,9 +76,9 @@ TEST_F(WordFilesTest, OneFile) {
   words.Add("\xc4\x8d" "e", 123456789, 1, 12);
   ASSERT_TRUE(words.Finish({"index.htm", "index_2.htm"}).ok());
   EXPECT_EQ(ReadCrlfLines("htm_out/words.js"),
-            (Lines{"docbaseFinder.index([\"index.htm\",\"index_2.htm\"],[", "[\"\"],", "]);",
-                   "docbaseFinder.words(0,[", "\"Alpha\",0,0,3,", "\"be\\\"ta\",0,3,1,",
-                   "\"\\u010de\",1,123456789,12,", "]);"}));
+            (Lines{"docbaseFinder.words(0,[", "\"Alpha\",0,0,3,", "\"be\\\"ta\",0,3,1,",
+                   "\"\\u010de\",1,123456789,12,", "]);",
+                   "docbaseFinder.index([\"index.htm\",\"index_2.htm\"],[", "[\"\"],", "]);"}));
   EXPECT_FALSE(std::filesystem::exists("htm_out/words_1.js"));
 }
 
@@ -208,7 +209,8 @@ class FinderPagesTest : public ::testing::Test {
                                               {0, 1, 2, 3, "Alpha"},
                                               {3, 0, 1, 1, "be<ta"},
                                               {4, 1, 5, 1, "delta"}});
-    keys_.emplace("pairs.bin", group_of_page_, foreign_);
+    docbase_test::WriteForeignFile("foreign.bin", {});
+    keys_.emplace("pairs.bin", group_of_page_, "foreign.bin");
     return &*keys_;
   }
   docbase_test::TempDir dir_;
@@ -216,7 +218,6 @@ class FinderPagesTest : public ::testing::Test {
   docbase_test::CollectingConsole console_;
   RunState state_;
   const std::vector<uint32_t> group_of_page_ = {1, 2};
-  const std::vector<ForeignLine> foreign_;
   std::optional<KeyGroupReader> keys_;
 };
 
@@ -258,9 +259,10 @@ TEST_F(FinderPagesTest, FinderAndDirectoryOnEveryPart) {
     EXPECT_EQ(lines[17], "<br>");
   }
   EXPECT_EQ(ReadCrlfLines("htm_out/words.js"),
-            (Lines{"docbaseFinder.index([\"index.htm\",\"index_2.htm\",\"index_3.htm\"],[",
-                   "[\"\"],", "]);", "docbaseFinder.words(0,[", "\"alpha\",0,0,3,",
-                   "\"be\\u003cta\",1,3,1,", "\"delta\",2,4,5,", "]);"}));
+            (Lines{"docbaseFinder.words(0,[", "\"alpha\",0,0,3,", "\"be\\u003cta\",1,3,1,",
+                   "\"delta\",2,4,5,", "]);",
+                   "docbaseFinder.index([\"index.htm\",\"index_2.htm\",\"index_3.htm\"],[",
+                   "[\"\"],", "]);"}));
   Lines script = ReadCrlfLines("htm_out/finder.js");
   ASSERT_FALSE(script.empty());
   EXPECT_EQ(script.back(), "})();");
