@@ -95,18 +95,6 @@ KeyGroupReader::KeyGroupReader(const std::string& pair_file,
     : group_of_page_(group_of_page) {
   in_.Open(pair_file);
   foreign_in_.Open(foreign_file);
-  Init();
-}
-
-KeyGroupReader::KeyGroupReader(const std::string& pair_file,
-                               const std::vector<uint32_t>& group_of_page,
-                               const std::vector<ForeignLine>& foreign)
-    : group_of_page_(group_of_page), foreign_(&foreign) {
-  in_.Open(pair_file);
-  Init();
-}
-
-void KeyGroupReader::Init() {
   uint32_t groups = 0;
   for (uint32_t g : group_of_page_) groups = std::max(groups, g);
   own_slot_.assign(groups + 1, 0);
@@ -116,13 +104,6 @@ void KeyGroupReader::Init() {
 
 const Status& KeyGroupReader::status() const {
   return in_.status().ok() ? foreign_in_.status() : in_.status();
-}
-
-bool KeyGroupReader::NextForeign() {
-  if (foreign_ == nullptr) return foreign_in_.Next(&foreign_line_);
-  if (foreign_at_ >= foreign_->size()) return false;
-  foreign_line_ = (*foreign_)[foreign_at_++];
-  return true;
 }
 
 bool KeyGroupReader::Next(KeyGroups* key) {

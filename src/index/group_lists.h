@@ -64,19 +64,13 @@ class KeyGroupReader {
   /// The foreign lines from the file KeyOccurrences wrote.
   KeyGroupReader(const std::string& pair_file, const std::vector<uint32_t>& group_of_page,
                  const std::string& foreign_file);
-  /// The foreign lines from memory.
-  KeyGroupReader(const std::string& pair_file, const std::vector<uint32_t>& group_of_page,
-                 const std::vector<ForeignLine>& foreign);
   bool Next(KeyGroups* key);
   const Status& status() const;
 
  private:
-  void Init();
-  bool NextForeign();
+  bool NextForeign() { return foreign_in_.Next(&foreign_line_); }
 
   const std::vector<uint32_t>& group_of_page_;
-  const std::vector<ForeignLine>* foreign_ = nullptr;  // or the file
-  size_t foreign_at_ = 0;
   ForeignLineReader foreign_in_;
   bool have_foreign_ = false;
   ForeignLine foreign_line_{};

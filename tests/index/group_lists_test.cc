@@ -86,9 +86,10 @@ TEST(KeyGroupReaderTest, GroupsAndForeignLines) {
                                           {0, 4, 5, 7, "alpha"},
                                           {5, 3, 4, 1, "beta"},
                                           {9, 2, 1, 1, "gamma"}});
-  const std::vector<ForeignLine> foreign = {{0, 0}, {0, 3}, {0, 3}, {0, 4},
-                                            {3, 1}, {5, 2}, {5, 3}, {9, 1}};
-  KeyGroupReader keys(pair_file, group_of_page, foreign);
+  const std::string foreign_file = dir.File("foreign.bin");
+  docbase_test::WriteForeignFile(foreign_file, {{0, 0}, {0, 3}, {0, 3}, {0, 4},
+                                                {3, 1}, {5, 2}, {5, 3}, {9, 1}});
+  KeyGroupReader keys(pair_file, group_of_page, foreign_file);
   struct Want {
     uint32_t key;
     std::string word;
@@ -126,18 +127,12 @@ TEST(KeyGroupReaderTest, ForeignLinesAmongManyGroups) {
   pairs.push_back({20, 0, 1, 1, "twenty"});
   const std::string pair_file = dir.File("pairs.bin");
   docbase_test::WritePairFile(pair_file, pairs);
-  const std::vector<ForeignLine> foreign = {
+  const std::string foreign_file = dir.File("foreign.bin");
+  docbase_test::WriteForeignFile(foreign_file, {
       {0, 999}, {0, 0},  {0, 1},   {0, 500},  // groups 500, 1, 1, 251
       {7, 998}, {7, 20}, {7, 999}, {7, 10},   // 500, 11, 500 apart; 6 own
       {12, 5},                                // key 12 has no pair
-      {20, 1}};                               // group 1, own
-  const std::string foreign_file = dir.File("foreign.bin");
-  {
-    BinaryWriter out;
-    ASSERT_TRUE(out.Open(foreign_file));
-    for (const ForeignLine& f : foreign) WriteForeignLine(out, f);
-    ASSERT_TRUE(out.Close().ok());
-  }
+      {20, 1}});                              // group 1, own
   Counts every;
   for (uint32_t g = 1; g <= 500; ++g) every.push_back({g, 2});
   every[0].second = 4;    // group 1: pages 0 and 1, and two lines

@@ -151,7 +151,7 @@ TEST(KeyingTest, AWordHoldingAKeyTextJoinsThatKeysLines) {
 
   // Groups: page_01 and page_02 in 1, page_03 in 2.
   std::vector<uint32_t> group_of_page = {1, 1, 2};
-  KeyGroupReader keys(keyed.run().pair_file, group_of_page, foreign);
+  KeyGroupReader keys(keyed.run().pair_file, group_of_page, keyed.run().foreign_file);
   KeyGroups key;
   ASSERT_TRUE(keys.Next(&key));
   EXPECT_EQ(key.key, 0u);

@@ -124,6 +124,14 @@ inline void WritePairFile(const std::string& path, const std::vector<PairSpec>& 
   EXPECT_TRUE(out.Close().ok());
 }
 
+/// Writes the foreign lines `lines` in the given order to `path`.
+inline void WriteForeignFile(const std::string& path, const std::vector<docbase::ForeignLine>& lines) {
+  docbase::BinaryWriter out;
+  out.Open(path);
+  for (const docbase::ForeignLine& f : lines) docbase::WriteForeignLine(out, f);
+  EXPECT_TRUE(out.Close().ok());
+}
+
 /// The key text of `position` ("id00000003").
 inline std::string Key(uint32_t position) {
   std::string key;

@@ -58,8 +58,8 @@ TEST_F(AllWordsIndexTest, WordsAndCrossLinks) {
                                               {3, 0, 1, 1, "beta"},
                                               {4, 1, 1, 1, "delta"},
                                               {4, 2, 1, 2, "delta"}});
-    const std::vector<ForeignLine> foreign = {{0, 0}, {0, 3}};
-    KeyGroupReader keys("pairs.bin", group_of_page, foreign);
+    docbase_test::WriteForeignFile("foreign.bin", {{0, 0}, {0, 3}});
+    KeyGroupReader keys("pairs.bin", group_of_page, "foreign.bin");
 
     docbase_test::CollectingConsole console;
     state_.console = &console;
