@@ -327,12 +327,6 @@ void AppendTextPageHead(std::string_view page_name, std::string* page) {
 
 void AppendTextPageTail(std::string* page) { page->append("</pre>\r\n</body>\r\n</html>\r\n"); }
 
-void AppendTextPage(std::string_view page_name, std::string_view lines, std::string* page) {
-  AppendTextPageHead(page_name, page);
-  page->append(lines);
-  AppendTextPageTail(page);
-}
-
 Flow RunTextToPage(RunState& state, TextPages* texts) {
   Console& console = *state.console;
 

@@ -48,10 +48,8 @@ struct TextPages {
 /// CR LF. Returns the number of lines.
 long AppendPageLines(std::string_view text, std::string* lines);
 
-/// The whole page of a text: the head with its title, `lines`, the tail.
-void AppendTextPage(std::string_view page_name, std::string_view lines, std::string* page);
-/// The head and the tail of that page alone, each of whole lines, for a
-/// maker that takes the text's lines where they lie.
+/// The head of a text's page (with its title) and its tail, each of whole
+/// lines; the text's page lines stand between them.
 void AppendTextPageHead(std::string_view page_name, std::string* page);
 void AppendTextPageTail(std::string* page);
 

@@ -138,7 +138,9 @@ class TextToPageTest : public ::testing::Test {
     for (const TextPages::Page& page : texts_.pages) {
       EXPECT_TRUE(reader.Read(page.lines, &lines) || lines.empty()) << page.name;
       std::string bytes;
-      AppendTextPage(page.name, lines, &bytes);
+      AppendTextPageHead(page.name, &bytes);
+      bytes += lines;
+      AppendTextPageTail(&bytes);
       EXPECT_TRUE(pages.emplace(page.name, bytes).second) << page.name;
     }
     return pages;
