@@ -27,19 +27,21 @@ let errors;
 let words;  // every word of the words files: { word, part, key, count }
 let partNames;
 
-// The words files read as the pages read them.
+// The words files read as the pages read them (a one-file list gives its
+// words before the index).
 function readWords(folder) {
   const files = [];
   const all = [];
   let names = null;
+  let count = 0;
   const sandbox = {
     docbaseFinder: {
-      index: (parts, starts) => { names = parts; files.push(...starts.map(() => null)); },
+      index: (parts, starts) => { names = parts; count = starts.length; },
       words: (f, list) => { files[f] = list; },
     },
   };
   vm.runInNewContext(fs.readFileSync(path.join(folder, 'words.js'), 'utf8'), sandbox);
-  for (let f = 0; f < files.length; ++f) {
+  for (let f = 0; f < count; ++f) {
     if (!files[f]) {
       vm.runInNewContext(fs.readFileSync(path.join(folder, `words_${f + 1}.js`), 'utf8'), sandbox);
     }
